@@ -1,0 +1,132 @@
+// quillon-run: plays a project's script without any window, through the same
+// StartRun path as F5, and prints the rows when the run is over.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "app/run_options.h"
+#include "app/stderr_dialogs.h"
+#include "core/project/program_folder.h"
+#include "core/project/workspace.h"
+#include "core/rows/row_store.h"
+#include "core/text/file_io.h"
+#include "platform/null/null_desktop.h"
+#include "runner/command_set.h"
+#include "runner/commands/flow_commands.h"
+#include "runner/script_runner.h"
+
+namespace {
+
+using quillon::EscapeCell;
+
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitTimeout = 3;
+constexpr int kExitStopped = 4;
+
+std::atomic<std::atomic<int>*> g_run_flag{nullptr};
+volatile std::sig_atomic_t g_signalled = 0;
+
+// F6 for a headless run: a lock-free atomic store is safe in a handler.
+void OnStopSignal(int) {
+  g_signalled = 1;
+  if (std::atomic<int>* flag = g_run_flag.load()) flag->store(0, std::memory_order_relaxed);
+}
+
+void PrintRows(const quillon::RowStore& rows) {
+  std::string out;
+  for (const quillon::ScriptRow& row : rows.rows()) {
+    for (int column = 0; column < quillon::kColumnCount; ++column) {
+      if (column > 0) out += '\t';
+      out += EscapeCell(row[static_cast<size_t>(column)]);
+    }
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintVariables(const quillon::VariableStore& variables) {
+  std::string out = "--\n";
+  for (const auto& [name, value] : variables.all()) out += EscapeCell(name) + "=" + EscapeCell(value) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillon;
+  ParsedRunOptions parsed = ParseRunOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << "quillon-run: " << parsed.error << "\n" << kRunUsage;
+    return kExitUsage;
+  }
+  const RunOptions& options = *parsed.options;
+  if (options.help) {
+    std::cout << kRunUsage;
+    return kExitDone;
+  }
+  if (!IsDirectory(options.project_dir)) {
+    std::cerr << "quillon-run: " << options.project_dir << " is not a project folder\n";
+    return kExitUsage;
+  }
+
+  RowStore rows;
+  StderrDialogs dialogs;
+  platform::NullDesktop desktop;
+  ProjectWorkspace workspace(ProgramFolder(), rows, dialogs);
+  if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
+    std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
+    return kExitUsage;
+  }
+
+  ScriptRunner runner(rows, workspace, dialogs, desktop);
+  FillCommandTable(runner.commands(), {FlowCommands(runner)});
+  if (options.bind) runner.BoundWindow.store(*options.bind);
+
+  g_run_flag = &runner.RunFlag;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  bool started = runner.StartRun();
+  bool timed_out = false;
+  if (started) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = options.timeout_seconds
+                        ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(*options.timeout_seconds))
+                        : Clock::time_point::max();
+    while (!runner.waitUntilIdle(std::chrono::milliseconds(50))) {
+      if (Clock::now() >= deadline) {
+        timed_out = true;
+        runner.StopRun();
+        break;
+      }
+    }
+    // A row that does not reach a stop checkpoint soon (a long typing, say)
+    // is not waited for beyond a few seconds.
+    runner.waitUntilIdle(std::chrono::seconds(5));
+  }
+
+  int status = !started ? kExitRefused : timed_out ? kExitTimeout : g_signalled ? kExitStopped : kExitDone;
+  PrintRows(rows);
+  bool finished = !runner.busy();
+  if (options.variables) {
+    if (finished) {
+      PrintVariables(runner.Variables);
+    } else {
+      std::cerr << "quillon-run: the run did not end; its variables are not printed\n";
+    }
+  }
+  std::fflush(stdout);
+  // A worker that is still busy uses the runner: leave without destroying it.
+  if (!finished) _exit(status);
+  g_run_flag = nullptr;
+  return status;
+}

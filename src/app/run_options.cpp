@@ -1,0 +1,78 @@
+#include "app/run_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace quillon {
+namespace {
+
+std::optional<int32_t> ParseWindow(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value) || value < 0 || value > 1e9) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
+  RunOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--variables") {
+      options.variables = true;
+    } else if (arg == "--bind") {
+      const std::string* text = value();
+      options.bind = text ? ParseWindow(*text) : std::nullopt;
+      if (!options.bind) return {std::nullopt, "--bind needs a decimal window id"};
+    } else if (arg == "--timeout") {
+      const std::string* text = value();
+      options.timeout_seconds = text ? ParseSeconds(*text) : std::nullopt;
+      if (!options.timeout_seconds) return {std::nullopt, "--timeout needs a number of seconds"};
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      return {std::nullopt, "unknown option " + arg};
+    } else {
+      if (arg == "--") {
+        if (++i >= args.size()) break;
+      }
+      if (!options.project_dir.empty()) return {std::nullopt, "only one PROJECT_DIR can be given"};
+      options.project_dir = args[i];
+    }
+  }
+  if (options.project_dir.empty() && !options.help) return {std::nullopt, "PROJECT_DIR is missing"};
+  return {options, {}};
+}
+
+std::string EscapeCell(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace quillon

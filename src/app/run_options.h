@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+inline constexpr const char* kRunUsage =
+    "usage: quillon-run [--bind WINDOW] [--timeout SECONDS] [--variables] PROJECT_DIR\n"
+    "  Runs the script of PROJECT_DIR/脚本.edb to its end, then prints every row\n"
+    "  as eight tab-separated columns.\n"
+    "  --bind WINDOW       bind the window with this decimal X window id\n"
+    "  --timeout SECONDS   stop the run after this many seconds (exit status 3)\n"
+    "  --variables         also print the variables, as name=value after a line --\n";
+
+struct RunOptions {
+  std::optional<int32_t> bind;
+  std::optional<double> timeout_seconds;
+  bool variables = false;
+  bool help = false;
+  std::string project_dir;
+};
+
+struct ParsedRunOptions {
+  std::optional<RunOptions> options;  // empty when the arguments are wrong
+  std::string error;
+};
+
+ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args);
+
+// A cell as one output column: tab, LF and CR written as \t, \n and \r.
+std::string EscapeCell(std::string_view text);
+
+}  // namespace quillon

@@ -1,0 +1,134 @@
+#include "core/editing/editing.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/project/dialogs.h"
+#include "core/project/script_file.h"
+#include "core/project/workspace.h"
+#include "core/rows/params.h"
+#include "core/rows/row_store.h"
+#include "core/text/ascii.h"
+#include "core/text/file_io.h"
+
+namespace quillon {
+namespace {
+
+// The selected rows that exist, ascending, each once.
+std::vector<int> ValidSelection(const RowStore& rows, std::vector<int> selection) {
+  int count = rows.count();
+  std::erase_if(selection, [&](int row) { return row < 0 || row >= count; });
+  std::sort(selection.begin(), selection.end());
+  selection.erase(std::unique(selection.begin(), selection.end()), selection.end());
+  return selection;
+}
+
+void CopyMissingPictures(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(from, ec);
+  if (ec) return;
+  for (const auto& entry : it) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::filesystem::path& source = entry.path();
+    if (!EqualsIgnoreAsciiCase(source.extension().string(), ".bmp")) continue;
+    std::filesystem::path target = to / source.filename();
+    if (std::filesystem::exists(target, ec)) continue;
+    // copy_options::none refuses an existing target, so a picture that
+    // appeared in the meantime is not overwritten either.
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, ec);
+  }
+}
+
+}  // namespace
+
+void AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts) {
+  int index = rows.insertRow(cursor.position, std::move(texts));
+  rows.scrollTo(index);
+  if (cursor.insertMode && cursor.position != -1) ++cursor.position;
+}
+
+void InsertModeOn(InsertCursor& cursor, int current_row) {
+  cursor.insertMode = true;
+  cursor.position = current_row < 0 ? -1 : current_row;
+}
+
+void InsertModeOff(InsertCursor& cursor) {
+  cursor.insertMode = false;
+  cursor.position = -1;
+}
+
+void ListClicked(InsertCursor& cursor, int current_row) {
+  if (cursor.insertMode) cursor.position = current_row < 0 ? -1 : current_row;
+}
+
+void CopyRows(const RowStore& rows, RowStore& clipboard, const std::vector<int>& selection) {
+  std::vector<ScriptRow> copied;
+  for (int row : ValidSelection(rows, selection)) copied.push_back(rows.row(row));
+  clipboard.assign(std::move(copied));
+}
+
+void PasteRows(RowStore& rows, const RowStore& clipboard, InsertCursor& cursor) {
+  std::vector<ScriptRow> block = clipboard.rows();
+  if (block.empty()) return;
+  if (cursor.position == -1) {
+    for (ScriptRow& row : block) rows.insertRow(-1, std::move(row));
+    return;
+  }
+  // The block lands in clipboard order at the insert position, also when
+  // the position lies past the end (after another project was opened).
+  int at = std::min(cursor.position, rows.count());
+  for (ScriptRow& row : block) rows.insertRow(at++, std::move(row));
+  cursor.position += static_cast<int>(block.size());
+}
+
+void DeleteRows(RowStore& rows, InsertCursor& cursor, const std::vector<int>& selection) {
+  std::vector<int> doomed = ValidSelection(rows, selection);
+  if (doomed.empty()) return;
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) rows.removeRow(*it);
+  InsertModeOff(cursor);
+}
+
+void CutRows(RowStore& rows, RowStore& clipboard, InsertCursor& cursor, const std::vector<int>& selection) {
+  CopyRows(rows, clipboard, selection);
+  DeleteRows(rows, cursor, selection);
+}
+
+void ClearRows(RowStore& rows, InsertCursor& cursor) {
+  rows.clear();
+  InsertModeOff(cursor);
+}
+
+void ModifyParameter(RowStore& rows, int current_row, Dialogs& dialogs) {
+  if (current_row < 0 || current_row >= rows.count()) return;
+  std::optional<std::string> index = dialogs.askText("输入要修改的参数索引", "1");
+  if (!index) return;
+  int k = ParseInt(*index);
+  if (k < 1 || k > 4) {
+    dialogs.message("错误", "参数索引为1-4");
+    return;
+  }
+  int column = ParamColumn(k);
+  std::optional<std::string> text = dialogs.askText("修改内容", rows.text(current_row, column));
+  if (text) rows.setText(current_row, column, std::move(*text));
+}
+
+void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboard, Dialogs& dialogs) {
+  clipboard.clear();
+  std::string folder = workspace.ChooseProjectFolder();
+  if (folder.empty()) return;
+  std::filesystem::path script = std::filesystem::path(folder) / kScriptFileName;
+  if (IsRegularFile(script)) {
+    FileBytes bytes = ReadFileBytes(script);
+    if (!bytes.bytes) {
+      dialogs.message("错误", script.string() + ": " + bytes.error);
+      return;
+    }
+    LoadScriptFile(*bytes.bytes, clipboard);
+  }
+  if (clipboard.count() == 0) return;
+  for (ScriptRow& row : clipboard.rows()) rows.insertRow(-1, std::move(row));
+  CopyMissingPictures(std::filesystem::path(folder) / kDataFolderName, workspace.dataFolder());
+  clipboard.clear();
+}
+
+}  // namespace quillon

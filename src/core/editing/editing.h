@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "core/rows/script_row.h"
+
+namespace quillon {
+
+class Dialogs;
+class ProjectWorkspace;
+class RowStore;
+
+// Where panels add rows. A position of -1, or one at or past the end,
+// appends.
+struct InsertCursor {
+  int position = -1;
+  bool insertMode = false;
+};
+
+// The one way rows are added: at the insert position, scrolled into view;
+// in insert mode the position then moves below the new row.
+void AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts);
+
+// "插入状态[ctrl+a]": rows now go in front of the current row (-1: none).
+void InsertModeOn(InsertCursor& cursor, int current_row);
+// "取消插入[ctrl+z]".
+void InsertModeOff(InsertCursor& cursor);
+// A left click in the list: in insert mode the current row after the click
+// becomes the insert position.
+void ListClicked(InsertCursor& cursor, int current_row);
+
+// The selection is a list of row indexes in any order; indexes outside the
+// list are ignored.
+void CopyRows(const RowStore& rows, RowStore& clipboard, const std::vector<int>& selection);
+void PasteRows(RowStore& rows, const RowStore& clipboard, InsertCursor& cursor);
+void DeleteRows(RowStore& rows, InsertCursor& cursor, const std::vector<int>& selection);
+void CutRows(RowStore& rows, RowStore& clipboard, InsertCursor& cursor, const std::vector<int>& selection);
+// "清空".
+void ClearRows(RowStore& rows, InsertCursor& cursor);
+// "修改": asks for a parameter number (1 to 4) and its new text.
+void ModifyParameter(RowStore& rows, int current_row, Dialogs& dialogs);
+// "导入合并": appends another project's rows and copies its pictures that
+// the current project does not have yet. The clipboard ends empty.
+void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboard, Dialogs& dialogs);
+
+}  // namespace quillon

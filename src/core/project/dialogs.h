@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+// The modal questions and messages of the program. The GUI answers them
+// with real dialogs; the headless runner and the tests answer them without
+// any window. Calls may come from the run's worker thread as well as from
+// the user-interface thread, and block until answered.
+class Dialogs {
+ public:
+  static constexpr std::string_view kUntitled = "信息：";
+
+  virtual ~Dialogs() = default;
+
+  // A message box; one shown without a title carries "信息：".
+  void message(std::string_view title, std::string_view text) {
+    showMessage(title.empty() ? kUntitled : title, text);
+  }
+  virtual bool askYesNo(std::string_view title, std::string_view text) = 0;
+  // A one-line input dialog; nothing when the user cancels.
+  virtual std::optional<std::string> askText(std::string_view title, std::string_view initial) = 0;
+  // The folder chooser, opened at `start`; it also takes a typed path. The
+  // empty text when the user cancels.
+  virtual std::string chooseFolder(std::string_view title, std::string_view start) = 0;
+
+ protected:
+  virtual void showMessage(std::string_view title, std::string_view text) = 0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,46 @@
+#include "core/project/settings.h"
+
+#include "core/rows/params.h"
+#include "core/rows/script_row.h"
+
+namespace quillon {
+
+std::string GlobalSettings::projectPath() const { return file_.read("路径", "脚本目录"); }
+
+bool GlobalSettings::setProjectPath(std::string_view path) const {
+  return file_.write("路径", "脚本目录", path);
+}
+
+GlobalSettings::Size GlobalSettings::windowSize() const {
+  return {ParseInt(file_.read("窗口设置", "宽", "800")), ParseInt(file_.read("窗口设置", "高", "600"))};
+}
+
+bool GlobalSettings::setWindowSize(Size size) const {
+  bool width = file_.write("窗口设置", "宽", std::to_string(size.width));
+  bool height = file_.write("窗口设置", "高", std::to_string(size.height));
+  return width && height;
+}
+
+bool ProjectSettings::background() const { return file_.read("配置", "后台") == kTrue; }
+
+bool ProjectSettings::setBackground(bool background) const {
+  return file_.write("配置", "后台", background ? kTrue : kFalse);
+}
+
+std::string ProjectSettings::fontLibraryFile() const { return file_.read("字库配置", "文件名"); }
+
+std::string ProjectSettings::fontLibraryColours() const { return file_.read("字库配置", "色彩描述"); }
+
+bool ProjectSettings::setFontLibrary(std::string_view file, std::string_view colours) const {
+  bool name = file_.write("字库配置", "文件名", file);
+  bool colour = file_.write("字库配置", "色彩描述", colours);
+  return name && colour;
+}
+
+std::string ProjectSettings::recognitionLibraryFile() const { return file_.read("次时代", "文件名"); }
+
+bool ProjectSettings::setRecognitionLibraryFile(std::string_view file) const {
+  return file_.write("次时代", "文件名", file);
+}
+
+}  // namespace quillon

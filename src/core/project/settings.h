@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/text/ini_file.h"
+
+namespace quillon {
+
+// "脚本配置.ini" in the program folder.
+class GlobalSettings {
+ public:
+  static constexpr std::string_view kFileName = "脚本配置.ini";
+
+  explicit GlobalSettings(const std::filesystem::path& program_folder)
+      : file_(program_folder / kFileName) {}
+
+  // Section "路径", key "脚本目录": the current project's folder.
+  std::string projectPath() const;
+  bool setProjectPath(std::string_view path) const;
+
+  struct Size {
+    int width;
+    int height;
+  };
+  // Section "窗口设置", keys "宽" and "高", "800" and "600" when absent.
+  Size windowSize() const;
+  bool setWindowSize(Size size) const;
+
+  const IniFile& file() const { return file_; }
+
+ private:
+  IniFile file_;
+};
+
+// "配置.ini" in a project folder.
+class ProjectSettings {
+ public:
+  static constexpr std::string_view kFileName = "配置.ini";
+
+  explicit ProjectSettings(const std::filesystem::path& project_folder)
+      : file_(project_folder / kFileName) {}
+
+  // Section "配置", key "后台": background mode exactly when it reads "真".
+  bool background() const;
+  bool setBackground(bool background) const;
+
+  // Section "字库配置": the font library of the find-text test and its
+  // colour description.
+  std::string fontLibraryFile() const;
+  std::string fontLibraryColours() const;
+  bool setFontLibrary(std::string_view file, std::string_view colours) const;
+
+  // Section "次时代", key "文件名": the recognition library of the test.
+  std::string recognitionLibraryFile() const;
+  bool setRecognitionLibraryFile(std::string_view file) const;
+
+  const IniFile& file() const { return file_; }
+
+ private:
+  IniFile file_;
+};
+
+}  // namespace quillon

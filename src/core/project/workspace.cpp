@@ -1,0 +1,128 @@
+#include "core/project/workspace.h"
+
+#include "core/project/script_file.h"
+#include "core/rows/row_store.h"
+#include "core/text/ascii.h"
+#include "core/text/encoding.h"
+#include "core/text/file_io.h"
+
+namespace quillon {
+
+std::string ProjectDisplayName(std::string_view project_path) {
+  while (project_path.size() > 1 && project_path.back() == '/') project_path.remove_suffix(1);
+  size_t slash = project_path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? project_path : project_path.substr(slash + 1);
+  if (Gb18030Length(name) > 255) return {};
+  return std::string(name);
+}
+
+void EnsureDataFolder(const std::filesystem::path& project_path) {
+  std::filesystem::path data = project_path / kDataFolderName;
+  if (IsDirectory(data)) return;
+  std::error_code ec;
+  if (!std::filesystem::create_directories(data, ec)) std::filesystem::create_directory(data, ec);
+}
+
+ProjectWorkspace::ProjectWorkspace(std::filesystem::path program_folder, RowStore& rows, Dialogs& dialogs)
+    : program_folder_(std::move(program_folder)), rows_(rows), dialogs_(dialogs) {}
+
+std::string ProjectWorkspace::currentPath() const {
+  std::lock_guard lock(path_mutex_);
+  return current_path_;
+}
+
+void ProjectWorkspace::setCurrentPath(std::string path) {
+  std::lock_guard lock(path_mutex_);
+  current_path_ = std::move(path);
+}
+
+std::filesystem::path ProjectWorkspace::dataFolder() const {
+  return std::filesystem::path(currentPath()) / kDataFolderName;
+}
+
+void ProjectWorkspace::showDisplayName() {
+  if (onDisplayNameChanged) onDisplayNameChanged(ProjectDisplayName(currentPath()));
+}
+
+std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::path& folder,
+                                                      bool missing_empties) {
+  std::filesystem::path file = folder / kScriptFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    if (missing_empties) rows_.clear();
+    return std::nullopt;
+  }
+  FileBytes bytes = ReadFileBytes(file);
+  if (!bytes.bytes) return file.string() + ": " + bytes.error;
+  LoadScriptFile(*bytes.bytes, rows_);
+  return std::nullopt;
+}
+
+std::string ProjectWorkspace::ChooseProjectFolder() {
+  std::string chosen(TrimBlanks(dialogs_.chooseFolder("请选择脚本目录", program_folder_.string())));
+  if (chosen.empty() || !IsDirectory(chosen)) return {};
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(chosen, ec).lexically_normal();
+  std::string result = ec ? chosen : absolute.string();
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+void ProjectWorkspace::OpenProject() {
+  std::string folder = ChooseProjectFolder();
+  if (folder.empty()) return;
+  if (std::optional<std::string> error = loadRows(folder, false)) {
+    dialogs_.message("错误", *error);
+    return;
+  }
+  setCurrentPath(folder);
+  EnsureDataFolder(folder);
+  showDisplayName();
+  globalSettings().setProjectPath(folder);
+  setBackground(ProjectSettings(folder).background());
+}
+
+void ProjectWorkspace::NewProject() {
+  std::optional<std::string> name = dialogs_.askText("输入要创建的项目名", "");
+  if (!name || name->empty()) return;
+  bool background = dialogs_.askYesNo("模式", "是否后台模式");
+
+  std::filesystem::path path = program_folder_ / *name;
+  if (IsDirectory(path)) {
+    if (std::optional<std::string> error = loadRows(path, true)) {
+      dialogs_.message("错误", *error);
+      return;
+    }
+    setCurrentPath(path.string());
+    dialogs_.message("已存在", *name + "\r\n该项目已存在 已帮您打开");
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::create_directory(path, ec)) {
+    dialogs_.message("错误", path.string() + "\r\n该脚本目录创建失败");
+    return;
+  }
+  setCurrentPath(path.string());
+  globalSettings().setProjectPath(path.string());
+  EnsureDataFolder(path);
+  showDisplayName();
+  ProjectSettings(path).setBackground(background);
+  setBackground(background);
+}
+
+bool ProjectWorkspace::SaveProject() {
+  std::filesystem::path file = std::filesystem::path(currentPath()) / kScriptFileName;
+  if (SaveScriptFile(rows_.rows(), file)) return true;
+  dialogs_.message("错误", file.string() + "\r\n保存失败");
+  return false;
+}
+
+std::optional<std::string> ProjectWorkspace::LoadProject(const std::filesystem::path& folder) {
+  if (std::optional<std::string> error = loadRows(folder, false)) return error;
+  setCurrentPath(folder.string());
+  setBackground(ProjectSettings(folder).background());
+  showDisplayName();
+  return std::nullopt;
+}
+
+}  // namespace quillon

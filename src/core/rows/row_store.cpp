@@ -1,0 +1,120 @@
+#include "core/rows/row_store.h"
+
+#include <algorithm>
+
+#include "core/text/ascii.h"
+
+namespace quillon {
+namespace {
+
+bool ValidColumn(int column) { return column >= 0 && column < kColumnCount; }
+
+}  // namespace
+
+template <typename Notify>
+void RowStore::notify(Notify&& notify_one) const {
+  if (!has_observers_.load(std::memory_order_acquire)) return;
+  std::shared_lock lock(observers_mutex_);
+  for (RowObserver* observer : observers_) notify_one(*observer);
+}
+
+int RowStore::count() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(rows_.size());
+}
+
+std::string RowStore::text(int row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || !ValidColumn(column)) return {};
+  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+void RowStore::setText(int row, int column, std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || !ValidColumn(column)) return;
+    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = std::move(text);
+  }
+  notify([&](RowObserver& o) { o.cellChanged(row, column); });
+}
+
+ScriptRow RowStore::row(int row) const {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+  return rows_[static_cast<size_t>(row)];
+}
+
+std::vector<ScriptRow> RowStore::rows() const {
+  std::lock_guard lock(mutex_);
+  return rows_;
+}
+
+int RowStore::insertRow(int position, ScriptRow texts) {
+  int index;
+  {
+    std::lock_guard lock(mutex_);
+    int size = static_cast<int>(rows_.size());
+    index = (position < 0 || position >= size) ? size : position;
+    rows_.insert(rows_.begin() + index, std::move(texts));
+  }
+  notify([&](RowObserver& o) { o.rowInserted(index); });
+  return index;
+}
+
+void RowStore::removeRow(int row) {
+  {
+    std::lock_guard lock(mutex_);
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    rows_.erase(rows_.begin() + row);
+  }
+  notify([&](RowObserver& o) { o.rowRemoved(row); });
+}
+
+void RowStore::clear() { assign({}); }
+
+void RowStore::assign(std::vector<ScriptRow> rows) {
+  {
+    std::lock_guard lock(mutex_);
+    rows_ = std::move(rows);
+  }
+  notify([](RowObserver& o) { o.rowsReset(); });
+}
+
+void RowStore::clearOutputColumn() {
+  {
+    std::lock_guard lock(mutex_);
+    for (ScriptRow& row : rows_) row[kOutputColumn].clear();
+  }
+  notify([](RowObserver& o) { o.columnCleared(kOutputColumn); });
+}
+
+void RowStore::highlight(int row) {
+  notify([&](RowObserver& o) { o.highlighted(row); });
+}
+
+void RowStore::scrollTo(int row) {
+  notify([&](RowObserver& o) { o.scrolledTo(row); });
+}
+
+void RowStore::addObserver(RowObserver* observer) {
+  std::unique_lock lock(observers_mutex_);
+  observers_.push_back(observer);
+  has_observers_.store(true, std::memory_order_release);
+}
+
+void RowStore::removeObserver(RowObserver* observer) {
+  std::unique_lock lock(observers_mutex_);
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+  has_observers_.store(!observers_.empty(), std::memory_order_release);
+}
+
+int FindBookmark(const RowStore& store, std::string_view name) {
+  return store.inspect([&](const std::vector<ScriptRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (EqualsIgnoreAsciiCase(rows[i][kBookmarkColumn], name)) return static_cast<int>(i);
+    }
+    return -1;
+  });
+}
+
+}  // namespace quillon

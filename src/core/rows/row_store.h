@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/rows/script_row.h"
+
+namespace quillon {
+
+// Told about every change of a RowStore, after the change, on the thread
+// that made it. An observer may read the store from inside a notification
+// but must neither change it nor wait for another thread that might be
+// changing it (hand the news to the other thread without waiting instead).
+class RowObserver {
+ public:
+  virtual ~RowObserver() = default;
+  virtual void rowsReset() {}                   // all rows replaced
+  virtual void rowInserted(int /*row*/) {}
+  virtual void rowRemoved(int /*row*/) {}
+  virtual void cellChanged(int /*row*/, int /*column*/) {}
+  virtual void columnCleared(int /*column*/) {}
+  // View requests: make `row` the only selected and current row and scroll
+  // it into view; scroll `row` into view. A store without a view ignores them.
+  virtual void highlighted(int /*row*/) {}
+  virtual void scrolledTo(int /*row*/) {}
+};
+
+// The ordered rows of a script. Every operation takes the store's lock once,
+// so each is atomic on its own and may be called from any thread; nothing
+// larger is atomic.
+class RowStore {
+ public:
+  RowStore() = default;
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+
+  int count() const;
+  // An index outside the store gives the empty text.
+  std::string text(int row, int column) const;
+  // An index outside the store does nothing.
+  void setText(int row, int column, std::string text);
+  ScriptRow row(int row) const;
+  std::vector<ScriptRow> rows() const;
+
+  // Inserts at `position`; -1, or a position at or past the end, appends.
+  // Returns the new row's index.
+  int insertRow(int position, ScriptRow texts = {});
+  void removeRow(int row);
+  void clear();
+  void assign(std::vector<ScriptRow> rows);
+  void clearOutputColumn();
+
+  void highlight(int row);
+  void scrollTo(int row);
+
+  // Runs `read` on the rows under the lock, for scans that must see one
+  // consistent list.
+  template <typename Read>
+  auto inspect(Read&& read) const {
+    std::lock_guard lock(mutex_);
+    return read(static_cast<const std::vector<ScriptRow>&>(rows_));
+  }
+
+  void addObserver(RowObserver* observer);
+  void removeObserver(RowObserver* observer);
+
+ private:
+  template <typename Notify>
+  void notify(Notify&& notify_one) const;
+
+  mutable std::mutex mutex_;
+  std::vector<ScriptRow> rows_;
+
+  mutable std::shared_mutex observers_mutex_;
+  std::vector<RowObserver*> observers_;
+  std::atomic<bool> has_observers_{false};
+};
+
+// Index of the first row whose bookmark equals `name` ignoring ASCII case,
+// or -1. There is no prefix match and no wrap-around.
+int FindBookmark(const RowStore& store, std::string_view name);
+
+}  // namespace quillon

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+struct FileBytes {
+  std::optional<std::string> bytes;  // empty when the file could not be read
+  std::string error;                 // why, in words, when it could not
+};
+
+FileBytes ReadFileBytes(const std::filesystem::path& path);
+
+// Replaces the file's content in one step: the bytes go to a new file in
+// the same folder, are flushed to disk, and the new file is renamed over the
+// old one. A failure at any point leaves the old file as it was. An existing
+// file keeps its permissions.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+bool IsDirectory(const std::filesystem::path& path);
+bool IsRegularFile(const std::filesystem::path& path);
+
+}  // namespace quillon

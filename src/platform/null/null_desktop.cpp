@@ -1,0 +1,26 @@
+#include "platform/null/null_desktop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quillon::platform {
+
+void SleepMilliseconds(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool NullDesktop::isWindow(WindowHandle) { return false; }
+
+void NullDesktop::pumpingWait(int ms) { SleepMilliseconds(ms); }
+
+std::string NullDesktop::clipboardText() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+void NullDesktop::setClipboardText(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  clipboard_.assign(text);
+}
+
+}  // namespace quillon::platform

@@ -1,0 +1,185 @@
+#include "core/editing/editing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/project/script_file.h"
+#include "core/project/workspace.h"
+#include "core/rows/row_store.h"
+#include "core/text/file_io.h"
+#include "support/rows_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+
+namespace quillon {
+namespace {
+
+using testing::Row;
+using testing::RowsText;
+
+class Editing : public ::testing::Test {
+ protected:
+  void fill(std::initializer_list<const char*> marks) {
+    for (const char* mark : marks) rows.insertRow(-1, Row({mark}));
+  }
+  RowStore rows;
+  RowStore clipboard;
+  InsertCursor cursor;
+};
+
+TEST_F(Editing, AddRowAppendsWhenInsertModeIsOff) {
+  for (const char* mark : {"a", "b", "c"}) AddRow(rows, cursor, Row({mark}));
+  EXPECT_EQ(RowsText(rows), "a|b|c");
+  EXPECT_EQ(cursor.position, -1);
+}
+
+TEST_F(Editing, AddRowInInsertModeGoesInFrontOfTheCurrentRow) {
+  fill({"0", "1", "2", "3"});
+  InsertModeOn(cursor, 2);
+  AddRow(rows, cursor, Row({"A"}));
+  AddRow(rows, cursor, Row({"B"}));
+  EXPECT_EQ(RowsText(rows), "0|1|A|B|2|3");
+  EXPECT_EQ(cursor.position, 4);
+}
+
+TEST_F(Editing, InsertModeWithoutCurrentRowAppends) {
+  fill({"0"});
+  InsertModeOn(cursor, -1);
+  AddRow(rows, cursor, Row({"A"}));
+  EXPECT_EQ(RowsText(rows), "0|A");
+  EXPECT_EQ(cursor.position, -1);
+  EXPECT_TRUE(cursor.insertMode);
+}
+
+TEST_F(Editing, LeftClickMovesThePositionOnlyInInsertMode) {
+  ListClicked(cursor, 3);
+  EXPECT_EQ(cursor.position, -1);
+  InsertModeOn(cursor, 1);
+  ListClicked(cursor, 3);
+  EXPECT_EQ(cursor.position, 3);
+  ListClicked(cursor, -1);
+  EXPECT_EQ(cursor.position, -1);
+}
+
+TEST_F(Editing, CopyTakesTheSelectionInListOrder) {
+  fill({"0", "1", "2", "3", "4", "5"});
+  CopyRows(rows, clipboard, {5, 1, 3, 99});
+  EXPECT_EQ(RowsText(clipboard), "1|3|5");
+  PasteRows(rows, clipboard, cursor);
+  EXPECT_EQ(RowsText(rows), "0|1|2|3|4|5|1|3|5");
+}
+
+TEST_F(Editing, PasteAtAPositionKeepsClipboardOrder) {
+  fill({"0", "1", "2", "3"});
+  CopyRows(rows, clipboard, {0, 1, 3});
+  InsertModeOn(cursor, 2);
+  PasteRows(rows, clipboard, cursor);
+  EXPECT_EQ(RowsText(rows), "0|1|0|1|3|2|3");
+  EXPECT_EQ(cursor.position, 5);
+  PasteRows(rows, clipboard, cursor);  // the clipboard keeps its rows
+  EXPECT_EQ(RowsText(rows), "0|1|0|1|3|0|1|3|2|3");
+}
+
+TEST_F(Editing, PasteAtAPositionPastTheEndAppendsInOrder) {
+  fill({"0"});
+  CopyRows(rows, clipboard, {0});
+  clipboard.insertRow(-1, Row({"x"}));
+  cursor.position = 5;
+  PasteRows(rows, clipboard, cursor);
+  EXPECT_EQ(RowsText(rows), "0|0|x");
+}
+
+TEST_F(Editing, CopyWithoutSelectionEmptiesTheClipboard) {
+  fill({"0"});
+  CopyRows(rows, clipboard, {0});
+  CopyRows(rows, clipboard, {});
+  PasteRows(rows, clipboard, cursor);
+  EXPECT_EQ(RowsText(rows), "0");
+}
+
+TEST_F(Editing, DeleteEndsInsertModeOnlyWhenItDeletes) {
+  fill({"0", "1", "2"});
+  InsertModeOn(cursor, 1);
+  DeleteRows(rows, cursor, {});
+  EXPECT_TRUE(cursor.insertMode);
+  DeleteRows(rows, cursor, {2, 0});
+  EXPECT_EQ(RowsText(rows), "1");
+  EXPECT_FALSE(cursor.insertMode);
+  EXPECT_EQ(cursor.position, -1);
+}
+
+TEST_F(Editing, CutAndClear) {
+  fill({"0", "1", "2"});
+  CutRows(rows, clipboard, cursor, {1});
+  EXPECT_EQ(RowsText(rows), "0|2");
+  EXPECT_EQ(RowsText(clipboard), "1");
+  InsertModeOn(cursor, 0);
+  ClearRows(rows, cursor);
+  EXPECT_EQ(rows.count(), 0);
+  EXPECT_FALSE(cursor.insertMode);
+}
+
+TEST_F(Editing, ModifyParameterAsksForAnIndexFromOneToFour) {
+  rows.insertRow(-1, Row({"", "找图", "p1", "p2", "p3", "p4"}));
+  testing::ScriptedDialogs dialogs;
+  dialogs.texts = {"0", "5", "abc", std::nullopt, "3", "new", "2", std::nullopt};
+  for (int i = 0; i < 6; ++i) ModifyParameter(rows, 0, dialogs);
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>(3, "错误|参数索引为1-4"));
+  EXPECT_EQ(dialogs.questions.back(), "修改内容|p2");
+  EXPECT_EQ(dialogs.questions[dialogs.questions.size() - 3], "修改内容|p3");
+  EXPECT_EQ(RowsText(rows), ",找图,p1,p2,new,p4");
+
+  size_t asked = dialogs.questions.size();
+  ModifyParameter(rows, -1, dialogs);  // no current row
+  ModifyParameter(rows, 1, dialogs);
+  EXPECT_EQ(dialogs.questions.size(), asked);
+}
+
+class MergeImportTest : public Editing {
+ protected:
+  MergeImportTest() : workspace(home.path(), rows, dialogs) {
+    std::filesystem::create_directories(current / "data");
+    workspace.setCurrentPath(current.path().string());
+  }
+  testing::TempFolder home, current, source;
+  testing::ScriptedDialogs dialogs;
+  ProjectWorkspace workspace;
+};
+
+TEST_F(MergeImportTest, AppendsRowsAndCopiesMissingPictures) {
+  fill({"mine"});
+  InsertModeOn(cursor, 0);
+  SaveScriptFile({Row({"a"}), Row({"", "找图", "p.bmp"})}, source / "脚本.edb");
+  std::filesystem::create_directories(source / "data" / "sub");
+  WriteFileAtomically(source / "data" / "p.bmp", "new p");
+  WriteFileAtomically(source / "data" / "q.BMP", "q");
+  WriteFileAtomically(source / "data" / "lib.txt", "font");
+  WriteFileAtomically(source / "data" / "sub" / "r.bmp", "r");
+  WriteFileAtomically(current / "data" / "p.bmp", "old p");
+  clipboard.insertRow(-1, Row({"clip"}));
+  dialogs.folders = {source.path().string()};
+
+  MergeImport(workspace, rows, clipboard, dialogs);
+
+  EXPECT_EQ(RowsText(rows), "mine|a|,找图,p.bmp");
+  EXPECT_EQ(cursor.position, 0);
+  EXPECT_EQ(clipboard.count(), 0);
+  EXPECT_EQ(*ReadFileBytes(current / "data" / "p.bmp").bytes, "old p");
+  EXPECT_EQ(*ReadFileBytes(current / "data" / "q.BMP").bytes, "q");
+  EXPECT_FALSE(std::filesystem::exists(current / "data" / "lib.txt"));
+  EXPECT_FALSE(std::filesystem::exists(current / "data" / "r.bmp"));
+}
+
+TEST_F(MergeImportTest, FolderWithoutScriptAddsNothing) {
+  fill({"mine"});
+  std::filesystem::create_directories(source / "data");
+  WriteFileAtomically(source / "data" / "p.bmp", "p");
+  clipboard.insertRow(-1, Row({"clip"}));
+  dialogs.folders = {source.path().string()};
+  MergeImport(workspace, rows, clipboard, dialogs);
+  EXPECT_EQ(RowsText(rows), "mine");
+  EXPECT_EQ(clipboard.count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(current / "data" / "p.bmp"));
+}
+
+}  // namespace
+}  // namespace quillon

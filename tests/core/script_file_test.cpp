@@ -1,0 +1,139 @@
+#include "core/project/script_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <random>
+
+#include "core/rows/row_store.h"
+#include "core/text/file_io.h"
+#include "support/rows_text.h"
+#include "support/temp_folder.h"
+
+namespace quillon {
+namespace {
+
+using testing::Row;
+using testing::RowsText;
+
+std::string Record(char marker, std::string text) {
+  return std::string(1, marker) + std::string(8, '\xFF') + std::string(8, '\0') + text + std::string(2, '\0');
+}
+
+TEST(ScriptFile, WaitRowIsTheDocumentedBytes) {
+  std::string bytes = EncodeScriptFile({Row({"", "等待", "100", "毫秒"})});
+  std::string expected = Record(0, "") + Record(1, "\xB5\xC8\xB4\xFD") + Record(1, "100") +
+                         Record(1, "\xBA\xC1\xC3\xEB") + Record(1, "") + Record(1, "") + Record(1, "") +
+                         Record(1, "");
+  EXPECT_EQ(bytes.size(), 163u);
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(ScriptFile, EmptyListIsAnEmptyFile) {
+  EXPECT_EQ(EncodeScriptFile({}), "");
+  EXPECT_TRUE(DecodeScriptFile("").empty());
+}
+
+TEST(ScriptFile, RowsComeBackAsTheyWere) {
+  std::vector<ScriptRow> rows = {
+      Row({"start"}),
+      Row({"", "找图", "a.bmp", "B90-0,0,0,0", "鼠标:左键单击;偏移:5,-3;", "书签:start", "真", "成功"}),
+      Row({"", "键盘", " ", "  ", "单击", "", "", ""}),
+      Row({"😀 €", "变量赋值", "x", "a\tb\r\nc"}),
+  };
+  EXPECT_EQ(DecodeScriptFile(EncodeScriptFile(rows)), rows);
+}
+
+TEST(ScriptFile, LongCellsAreCutAtAWholeCharacter) {
+  std::string long_ascii(300, 'a');
+  std::string long_chinese;
+  for (int i = 0; i < 130; ++i) long_chinese += "中";  // 260 bytes in GB18030
+  std::vector<ScriptRow> back = DecodeScriptFile(EncodeScriptFile({Row({long_ascii, long_chinese})}));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0][0], std::string(259, 'a'));
+  EXPECT_EQ(back[0][1], long_chinese.substr(0, 129 * 3));
+}
+
+TEST(ScriptFile, ReaderTakesWhatIsWellFormed) {
+  std::string row = Record(0, "b");
+  std::string cell = Record(1, "c");
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"only cells", cell + cell, ""},
+      {"nine cells", row + cell + cell + cell + cell + cell + cell + Record(1, "7") + Record(1, "8") +
+                         Record(1, "9"),
+       "b,c,c,c,c,c,c,7"},
+      {"any marker but 0 is a cell", row + Record('\x7F', "x") + Record('\xFF', "y"), "b,x,y"},
+      {"fields are ignored", std::string(1, '\0') + "ABCDEFGHIJKLMNOP" + "n" + std::string(2, '\0'), "n"},
+      {"second text is skipped", std::string(1, '\0') + std::string(16, '\0') + "a" + '\0' + "junk" + '\0' +
+                                     cell,
+       "a,c"},
+      {"header cut short", row + row.substr(0, 10), "b"},
+      {"text without terminator", row + row.substr(0, 18), "b"},
+      {"second text without terminator", row + std::string(1, '\0') + std::string(16, '\0') + "x" + '\0' + "y",
+       "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RowsText(DecodeScriptFile(c.bytes)), c.expected);
+  }
+}
+
+TEST(ScriptFile, EveryPrefixLoadsItsCompleteRecordsOnly) {
+  std::string bytes = EncodeScriptFile({Row({"a", "等待", "1"}), Row({"", "跳到书签", "a"})});
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    std::vector<ScriptRow> rows = DecodeScriptFile(std::string_view(bytes).substr(0, n));
+    ASSERT_LE(rows.size(), 2u);
+    if (!rows.empty()) {
+      ASSERT_EQ(rows[0][0], "a");
+    }
+  }
+}
+
+TEST(ScriptFile, RandomBytesNeverReadOutOfBounds) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 200, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? 0 : random());
+    for (const ScriptRow& row : DecodeScriptFile(bytes)) ASSERT_EQ(row.size(), 8u);
+  }
+}
+
+TEST(ScriptFile, LoadReplacesTheRows) {
+  RowStore store;
+  store.insertRow(-1, Row({"old"}));
+  LoadScriptFile(EncodeScriptFile({Row({"", "等待", "5"})}), store);
+  EXPECT_EQ(RowsText(store), ",等待,5");
+  LoadScriptFile("", store);
+  EXPECT_EQ(store.count(), 0);
+}
+
+TEST(ScriptFile, FailedSaveKeepsThePreviousFile) {
+  testing::TempFolder folder;
+  std::filesystem::path file = folder / "脚本.edb";
+  ASSERT_TRUE(SaveScriptFile({Row({"", "等待", "1"})}, file));
+  std::string before = *ReadFileBytes(file).bytes;
+
+  // A file size limit makes the write fail halfway.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool saved = SaveScriptFile(std::vector<ScriptRow>(10, Row({"", "等待", "2"})), file);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(*ReadFileBytes(file).bytes, before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary left
+  EXPECT_FALSE(SaveScriptFile({}, folder / "missing" / "脚本.edb"));
+}
+
+}  // namespace
+}  // namespace quillon

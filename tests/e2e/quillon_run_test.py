@@ -1,0 +1,172 @@
+"""End-to-end runs of quillon-run on projects written by an independent
+writer of the script file format (edb.py)."""
+
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import edb
+
+BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "quillon-run"
+
+
+class QuillonRun(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.home = os.path.join(self.temp.name, "home")
+        os.makedirs(self.home)
+        self.env = dict(os.environ, QUILLON_HOME=self.home, TZ="UTC")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def project(self, rows, background=None, name="p"):
+        folder = os.path.join(self.temp.name, name)
+        edb.write_project(folder, rows, background)
+        return folder
+
+    def run_tool(self, *args, timeout=30):
+        result = subprocess.run([BINARY, *args], capture_output=True, env=self.env, timeout=timeout)
+        return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+    @staticmethod
+    def table(stdout):
+        rows, variables = [], {}
+        lines = stdout.split("\n")[:-1]
+        if "--" in lines:
+            cut = lines.index("--")
+            for line in lines[cut + 1:]:
+                name, value = line.split("=", 1)
+                variables[name] = value
+            lines = lines[:cut]
+        for line in lines:
+            cells = line.split("\t")
+            assert len(cells) == 8, line
+            rows.append(cells)
+        return rows, variables
+
+    def test_every_flow_and_variable_command(self):
+        rows = [
+            ["", "全局延时", "1"],                            # 0
+            ["", "变量赋值", "x", "6"],                       # 1
+            ["top"],                                          # 2
+            ["", "累加判断", "3", "=", "假", "done"],         # 3
+            ["", "等待", "10", "毫秒"],                        # 4
+            ["", "跳到书签", "TOP"],                          # 5
+            ["done"],                                         # 6
+            ["", "赋值1", "y", "*", "x", "7"],                # 7: 42
+            ["", "赋值2", "q", "y", "/", "x"],                # 8: 7
+            ["", "变量对比", "q", ">", "5", "big", "数值"],    # 9
+            ["", "变量赋值", "small", "1"],                   # 10
+            ["big"],                                          # 11
+            ["", "变量判断", "q", "=", "07", "wrong"],         # 12
+            ["", "跳到书签", "sub"],                          # 13
+            ["", "变量置剪辑版", "y"],                        # 14
+            ["", "变量赋值", "clip", "#取剪辑版"],            # 15
+            ["", "取电脑时间", "t"],                          # 16
+            ["", "跳到书签", "end"],                          # 17
+            ["sub"],                                          # 18
+            ["", "变量赋值", "in sub", "yes"],                # 19
+            ["", "跳回原位"],                                 # 20
+            ["wrong"],                                        # 21
+            ["", "变量赋值", "wrong", "1"],                   # 22
+            ["end"],                                          # 23
+        ]
+        before = int(time.time()) - 8 * 3600
+        code, out, err = self.run_tool("--variables", self.project(rows))
+        after = int(time.time()) - 8 * 3600
+        self.assertEqual((code, err), (0, ""))
+        table, variables = self.table(out)
+        self.assertEqual(len(table), len(rows))
+        self.assertEqual(table[1], ["", "变量赋值", "x", "6", "", "", "", ""])
+        self.assertEqual([row[7] for row in table[3:16]],
+                         ["3", "", "", "", "42", "7", "真", "", "", "7", "", "", "42"])
+        self.assertTrue(before <= int(table[16][7]) <= after)
+        self.assertEqual(variables["clip"], "42")
+        self.assertEqual(variables["in sub"], "yes")
+        self.assertNotIn("small", variables)
+        self.assertNotIn("wrong", variables)
+        self.assertEqual(variables["t"], table[16][7])
+
+    def test_cells_are_escaped(self):
+        code, out, _ = self.run_tool("--variables", self.project([["a\tb", "变量赋值", "v", "1\n2\r3"]]))
+        self.assertEqual(code, 0)
+        self.assertEqual(out, "a\\tb\t变量赋值\tv\t1\\n2\\r3\t\t\t\t\n--\nv=1\\n2\\r3\n")
+
+    def test_interrupt_stops_a_long_wait_within_half_a_second(self):
+        folder = self.project([["", "等待", "10", "分钟"], ["", "变量赋值", "after", "1"]])
+        process = subprocess.Popen([BINARY, "--variables", folder], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=self.env)
+        time.sleep(0.3)
+        sent = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        out, _ = process.communicate(timeout=10)
+        took = time.monotonic() - sent
+        self.assertEqual(process.returncode, 4)
+        self.assertLess(took, 0.65)  # the wait ends at its next half-second slice
+        table, variables = self.table(out.decode("utf-8"))
+        self.assertEqual(len(table), 2)
+        self.assertEqual(variables, {})
+
+    def test_timeout_ends_an_endless_loop(self):
+        folder = self.project([["x"], ["", "跳到书签", "x"]])
+        started = time.monotonic()
+        code, out, _ = self.run_tool("--timeout", "0.5", folder)
+        self.assertEqual(code, 3)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(out, "x\t\t\t\t\t\t\t\n\t跳到书签\tx\t\t\t\t\t\n")
+
+    def test_background_project_without_a_window_does_not_run(self):
+        folder = self.project([["", "变量赋值", "v", "1"]], background=True)
+        code, _, err = self.run_tool(folder)
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "错误: 请先绑定窗口句柄\n")
+        code, _, err = self.run_tool("--bind", "12345", folder)
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "错误: 当前绑定的窗口句柄已失效 请重新绑定！\n")
+
+    def test_bad_usage_and_unreadable_projects(self):
+        folder = self.project([])
+        for args in [(), ("--timeout",), ("--timeout", "x", folder), ("--bind", "1x", folder),
+                     ("--bind", "99999999999", folder), ("--what", folder), (folder, folder),
+                     (os.path.join(self.temp.name, "missing"),)]:
+            with self.subTest(args=args):
+                code, out, err = self.run_tool(*args)
+                self.assertEqual(code, 2)
+                self.assertEqual(out, "")
+                self.assertTrue(err.startswith("quillon-run: "), err)
+        broken = os.path.join(self.temp.name, "broken")
+        os.makedirs(os.path.join(broken, "脚本.edb"))
+        code, _, err = self.run_tool(broken)
+        self.assertEqual(code, 2)
+        self.assertIn("cannot read the script", err)
+
+    def test_corrupt_script_files_load_what_is_well_formed(self):
+        good = edb.encode([["", "变量赋值", "v", "1"]])
+        rng = random.Random(5)
+        cases = [good + good[:30], good + b"\x00" * 20, good[:-1],
+                 bytes(rng.randrange(256) for _ in range(4000)), b"\x01" * 100]
+        for number, data in enumerate(cases):
+            with self.subTest(case=number):
+                folder = os.path.join(self.temp.name, "c%d" % number)
+                os.makedirs(folder)
+                with open(os.path.join(folder, "脚本.edb"), "wb") as f:
+                    f.write(data)
+                code, out, _ = self.run_tool("--timeout", "5", folder)
+                self.assertIn(code, (0, 3))
+                for line in out.split("\n")[:-1]:
+                    self.assertEqual(len(line.split("\t")), 8)
+
+    def test_project_without_script_runs_nothing(self):
+        folder = os.path.join(self.temp.name, "bare")
+        os.makedirs(folder)
+        self.assertEqual(self.run_tool(folder)[:2], (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,150 @@
+#include "runner/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "support/runner_fixture.h"
+
+namespace quillon {
+namespace {
+
+using testing::Row;
+using Loop = testing::RunnerTest;
+
+TEST_F(Loop, EmptyScriptClearsVariablesWithoutShowingRunning) {
+  runner.Variables.set("x", "1");
+  run();
+  EXPECT_EQ(recorder.captions(), (std::vector<std::string>{"已停止"}));
+  EXPECT_TRUE(runner.Variables.all().empty());
+  EXPECT_EQ(runner.RunFlag.load(), 0);
+}
+
+TEST_F(Loop, RowsWithoutJumpsRunOnceEach) {
+  script({Row({"", "变量赋值", "a", "1"}), Row({"mark"}), Row({"", "no such command"})});
+  rows.setText(1, kOutputColumn, "stale");
+  run();
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(recorder.captions(), (std::vector<std::string>{"运行中", "已停止"}));
+  EXPECT_EQ(output(1), "");
+  EXPECT_EQ(runner.Variables.get("a"), "1");
+}
+
+TEST_F(Loop, EndlessLoopEndsAtTheNextTestAfterStop) {
+  script({Row({"x"}), Row({"", "跳到书签", "x"})});
+  runner.StartRun();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  runner.StopRun();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  std::vector<int> seen = recorder.rows();
+  ASSERT_GT(seen.size(), 4u);
+  for (size_t k = 0; k < seen.size(); ++k) ASSERT_EQ(seen[k], static_cast<int>(k % 2));
+}
+
+TEST_F(Loop, JumpOutsideTheRowsEndsTheRun) {
+  // A jump from the last row makes the return position one past the end.
+  script({Row({"", "跳到书签", "b"}), Row({"", "跳回原位"}), Row({"b"}), Row({"", "跳回原位"})});
+  run();
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 2, 3, 1}));
+}
+
+TEST_F(Loop, JumpBackAsFirstRowDoesNotJump) {
+  script({Row({"", "跳回原位"}), Row({"", "变量赋值", "a", "1"})});
+  run();
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Loop, GlobalDelayPausesBeforeEveryRowAndOutlivesTheRun) {
+  script({Row({"", "全局延时", "1000"}), Row({}), Row({}), Row({}), Row({})});
+  run();
+  EXPECT_EQ(desktop.log("wait").size(), 4u);
+  rows.removeRow(0);
+  desktop.clearLog();
+  run();
+  EXPECT_EQ(desktop.log("wait"), std::vector<std::string>(4, "wait 1000"));
+  EXPECT_EQ(runner.GlobalDelay.load(), 1000);
+}
+
+TEST_F(Loop, StartHooksRunAfterTheResetsInOrder) {
+  std::vector<std::string> calls;
+  runner.addRunStartHook([&] { calls.push_back("first " + std::to_string(runner.InputMode.load())); });
+  runner.addRunStartHook([&] { calls.push_back("second " + std::to_string(runner.Variables.all().size())); });
+  runner.InputMode = 3;
+  runner.Variables.set("v", "x");
+  run();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 0", "second 0"}));
+}
+
+TEST_F(Loop, BackgroundProjectNeedsALiveBoundWindow) {
+  script({Row({"", "变量赋值", "a", "1"})});
+  workspace.setBackground(true);
+  runner.StartRun();
+  runner.BoundWindow = 77;
+  runner.StartRun();
+  EXPECT_FALSE(runner.busy());
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|请先绑定窗口句柄",
+                                                         "错误|当前绑定的窗口句柄已失效 请重新绑定！"}));
+  desktop.addWindow(77);
+  run();
+  EXPECT_EQ(runner.Variables.get("a"), "1");
+}
+
+TEST_F(Loop, ClosedBoundWindowEndsTheRunWithAMessage) {
+  workspace.setBackground(true);
+  desktop.addWindow(4242);
+  runner.BoundWindow = 4242;
+  runner.commands().add("close window", [&](int32_t) {
+    desktop.closeWindow(4242);
+    return -1;
+  });
+  script({Row({"", "close window"}), Row({"", "变量赋值", "a", "1"})});
+  run();
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|该句柄错误4242,窗口是否已被关闭！"}));
+  EXPECT_EQ(runner.Variables.get("a"), "");
+  EXPECT_EQ(recorder.captions().back(), "已停止");
+}
+
+TEST_F(Loop, TwoStartsMakeOneRun) {
+  std::atomic<int> executed{0};
+  runner.commands().add("count", [&](int32_t) {
+    ++executed;
+    return -1;
+  });
+  script({Row({"", "count"}), Row({"", "等待", "300", "毫秒"})});
+  desktop.real_waits = true;
+  runner.StartRun();
+  runner.StartRun();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  EXPECT_EQ(executed.load(), 1);
+}
+
+TEST_F(Loop, StartWhileAStoppedRunFinishesItsRowIsIgnored) {
+  std::atomic<bool> release{false};
+  std::atomic<int> entered{0};
+  runner.commands().add("block", [&](int32_t) {
+    ++entered;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return -1;
+  });
+  script({Row({"", "block"})});
+  runner.StartRun();
+  while (entered == 0) std::this_thread::yield();
+  runner.StopRun();
+  runner.StartRun();  // the first worker is still inside its row
+  EXPECT_TRUE(runner.busy());
+  release = true;
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  EXPECT_EQ(entered.load(), 1);
+  release = false;
+  std::thread releaser([&] {
+    while (entered < 2) std::this_thread::yield();
+    release = true;
+  });
+  run();  // once it has finished, a start works again
+  releaser.join();
+  EXPECT_EQ(entered.load(), 2);
+}
+
+}  // namespace
+}  // namespace quillon
