@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   clang libclang-rt-14-dev          # sanitizer build and libFuzzer
   libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxtst-dev             # the X11 backend: Xlib and XTest
+  xvfb xclip                         # tests on a private X server
 )
 
 missing=()

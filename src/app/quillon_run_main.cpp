@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -13,9 +14,12 @@
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "core/text/file_io.h"
+#include "input/input_ops.h"
 #include "platform/null/null_desktop.h"
+#include "platform/x11/x11_desktop.h"
 #include "runner/command_set.h"
 #include "runner/commands/flow_commands.h"
+#include "runner/commands/input_commands.h"
 #include "runner/script_runner.h"
 
 namespace {
@@ -35,6 +39,17 @@ volatile std::sig_atomic_t g_signalled = 0;
 void OnStopSignal(int) {
   g_signalled = 1;
   if (std::atomic<int>* flag = g_run_flag.load()) flag->store(0, std::memory_order_relaxed);
+}
+
+// The X display when there is one; without, a desktop where input goes
+// nowhere and no window exists.
+std::unique_ptr<quillon::platform::Desktop> OpenDesktop() {
+  const char* name = std::getenv("DISPLAY");
+  if (name && *name) {
+    if (auto x11 = quillon::platform::x11::OpenDesktop(name)) return x11;
+    std::cerr << "quillon-run: cannot open the X display " << name << "; input and screen rows do nothing\n";
+  }
+  return std::make_unique<quillon::platform::NullDesktop>();
 }
 
 void PrintRows(const quillon::RowStore& rows) {
@@ -76,15 +91,17 @@ int main(int argc, char** argv) {
 
   RowStore rows;
   StderrDialogs dialogs;
-  platform::NullDesktop desktop;
+  std::unique_ptr<platform::Desktop> desktop = OpenDesktop();
   ProjectWorkspace workspace(ProgramFolder(), rows, dialogs);
   if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
     std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
     return kExitUsage;
   }
 
-  ScriptRunner runner(rows, workspace, dialogs, desktop);
-  FillCommandTable(runner.commands(), {FlowCommands(runner)});
+  input::MissingPlugin dd, tianshi, dm;
+  input::InputOps input(*desktop, {&dd, &tianshi, &dm});
+  ScriptRunner runner(rows, workspace, dialogs, *desktop);
+  FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, input)});
   if (options.bind) runner.BoundWindow.store(*options.bind);
 
   g_run_flag = &runner.RunFlag;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,15 +10,98 @@ namespace quillon::platform {
 // A window handle. X window ids fit in 32 bits; -1 means none.
 using WindowHandle = int32_t;
 
-// The one seam between the program and the windowing system.
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Size {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// mouseEvent flags, with the values of the Windows mouse_event call.
+enum MouseFlag : uint32_t {
+  kMouseMove = 0x0001,
+  kMouseLeftDown = 0x0002,
+  kMouseLeftUp = 0x0004,
+  kMouseRightDown = 0x0008,
+  kMouseRightUp = 0x0010,
+  kMouseMiddleDown = 0x0020,
+  kMouseMiddleUp = 0x0040,
+  kMouseWheel = 0x0800,
+  kMouseAbsolute = 0x8000,
+};
+
+// Window messages posted to a bound window, with their Windows numbers.
+enum WindowMessage : uint32_t {
+  kWmContextMenu = 0x007B,
+  kWmKeyDown = 0x0100,
+  kWmKeyUp = 0x0101,
+  kWmSysKeyDown = 0x0104,
+  kWmSysKeyUp = 0x0105,
+  kWmMouseMove = 0x0200,
+  kWmLButtonDown = 0x0201,
+  kWmLButtonUp = 0x0202,
+  kWmLButtonDblClk = 0x0203,
+  kWmRButtonDown = 0x0204,
+  kWmRButtonUp = 0x0205,
+  kWmRButtonDblClk = 0x0206,
+  kWmMButtonDown = 0x0207,
+  kWmMButtonUp = 0x0208,
+  kWmMButtonDblClk = 0x0209,
+  kWmMouseWheel = 0x020A,
+};
+
+// The one seam between the program and the windowing system. Its words are
+// those of the Windows services the program was first written against, so
+// the exact call sequences can be checked on a recording desktop; each
+// backend turns them into its own system's calls. Every call may come from
+// any thread and fails quietly: a window may close between any two calls.
 class Desktop {
  public:
   virtual ~Desktop() = default;
 
+  // Cursor and screen.
+  virtual Point cursorPos() = 0;
+  virtual void setCursorPos(int32_t x, int32_t y) = 0;
+  virtual Size screenSize() = 0;
+
+  // Synthesised input, as if from the devices. `vk` is a Windows virtual-key
+  // code. keyState gives bit 0 for a toggled key (Caps Lock on) and bit 15
+  // for a key held down, as GetKeyState does.
+  virtual void mouseEvent(uint32_t flags, int32_t data) = 0;
+  virtual void keyEvent(int32_t vk, bool up) = 0;
+  virtual int32_t keyState(int32_t vk) = 0;
+  // Types one character, whatever the keyboard layout.
+  virtual void typeUnicode(char32_t codepoint) = 0;
+
+  // Windows.
   virtual bool isWindow(WindowHandle window) = 0;
+  // The outer rectangle, window-manager frame included, in screen pixels.
+  virtual std::optional<Rect> windowRect(WindowHandle window) = 0;
+  virtual Point clientToScreen(WindowHandle window, Point point) = 0;
+  virtual WindowHandle windowFromPoint(Point point) = 0;
+  virtual std::string windowText(WindowHandle window) = 0;
+  virtual std::string className(WindowHandle window) = 0;
+  virtual WindowHandle desktopWindow() = 0;
+
+  // Sends one window message to a window, without waiting for it.
+  virtual void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) = 0;
 
   // Waits `ms` milliseconds; on the user-interface thread the windows keep
-  // processing their events meanwhile. Values of 0 or less return at once.
+  // processing their events meanwhile. 0 or less returns at once (after one
+  // round of pending events on the user-interface thread).
   virtual void pumpingWait(int ms) = 0;
 
   // The system clipboard as text; the empty text when it holds none.

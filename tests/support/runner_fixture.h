@@ -11,8 +11,11 @@
 #include "core/rows/row_store.h"
 #include "platform/fake/fake_desktop.h"
 #include "runner/command_set.h"
+#include "input/input_ops.h"
 #include "runner/commands/flow_commands.h"
+#include "runner/commands/input_commands.h"
 #include "runner/script_runner.h"
+#include "support/recording_plugin.h"
 #include "support/rows_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -45,15 +48,18 @@ class RunRecorder : public RowObserver, public RunObserver {
   std::vector<std::string> captions_;
 };
 
-// A runner over a script, with the flow commands, a recording desktop and
-// scripted dialogs.
+// A runner over a script, with the flow and input commands, a recording
+// desktop, recording input components and scripted dialogs.
 class RunnerTest : public ::testing::Test {
  protected:
-  RunnerTest() : workspace(home.path(), rows, dialogs), runner(rows, workspace, dialogs, desktop) {
+  RunnerTest()
+      : workspace(home.path(), rows, dialogs),
+        runner(rows, workspace, dialogs, desktop),
+        ops(desktop, {&dd, &tianshi, &dm}) {
     desktop.real_waits = false;
     rows.addObserver(&recorder);
     runner.addObserver(&recorder);
-    FillCommandTable(runner.commands(), {FlowCommands(runner)});
+    FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, ops)});
   }
   ~RunnerTest() override { rows.removeObserver(&recorder); }
 
@@ -73,6 +79,8 @@ class RunnerTest : public ::testing::Test {
   platform::FakeDesktop desktop;
   ProjectWorkspace workspace;
   ScriptRunner runner;
+  RecordingPlugin dd, tianshi, dm;
+  input::InputOps ops;
   RunRecorder recorder;
 };
 

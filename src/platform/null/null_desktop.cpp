@@ -9,7 +9,15 @@ void SleepMilliseconds(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool NullDesktop::isWindow(WindowHandle) { return false; }
+Point NullDesktop::cursorPos() {
+  std::lock_guard lock(mutex_);
+  return cursor_;
+}
+
+void NullDesktop::setCursorPos(int32_t x, int32_t y) {
+  std::lock_guard lock(mutex_);
+  cursor_ = {x, y};
+}
 
 void NullDesktop::pumpingWait(int ms) { SleepMilliseconds(ms); }
 

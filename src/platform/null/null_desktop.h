@@ -7,17 +7,32 @@
 
 namespace quillon::platform {
 
-// A desktop without a display: it knows no windows and keeps its clipboard
-// text inside the process.
+// A desktop without a display: no windows, input that goes nowhere, a cursor
+// position and a clipboard kept inside the process.
 class NullDesktop : public Desktop {
  public:
-  bool isWindow(WindowHandle window) override;
+  Point cursorPos() override;
+  void setCursorPos(int32_t x, int32_t y) override;
+  Size screenSize() override { return {}; }
+  void mouseEvent(uint32_t, int32_t) override {}
+  void keyEvent(int32_t, bool) override {}
+  int32_t keyState(int32_t) override { return 0; }
+  void typeUnicode(char32_t) override {}
+  bool isWindow(WindowHandle) override { return false; }
+  std::optional<Rect> windowRect(WindowHandle) override { return std::nullopt; }
+  Point clientToScreen(WindowHandle, Point point) override { return point; }
+  WindowHandle windowFromPoint(Point) override { return 0; }
+  std::string windowText(WindowHandle) override { return {}; }
+  std::string className(WindowHandle) override { return {}; }
+  WindowHandle desktopWindow() override { return 0; }
+  void postMessage(WindowHandle, uint32_t, uint64_t, int64_t) override {}
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
 
  private:
   std::mutex mutex_;
+  Point cursor_;
   std::string clipboard_;
 };
 

@@ -156,9 +156,7 @@ class FlowHandlers {
 
 CommandGroup FlowCommands(ScriptRunner& runner) {
   auto handlers = std::make_shared<FlowHandlers>(runner);
-  auto bind = [handlers](int32_t (FlowHandlers::*method)(int32_t)) -> CommandHandler {
-    return [handlers, method](int32_t row) { return ((*handlers).*method)(row); };
-  };
+  auto bind = [handlers](int32_t (FlowHandlers::*method)(int32_t)) { return Bind(handlers, method); };
   return {
       {"等待", bind(&FlowHandlers::wait)},
       {"跳到书签", bind(&FlowHandlers::jumpToBookmark)},

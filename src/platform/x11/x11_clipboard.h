@@ -1,0 +1,58 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/x11/x11_connection.h"
+
+namespace quillon::platform::x11 {
+
+// The CLIPBOARD selection. Text put on it is served to other clients by a
+// thread of its own, on a connection of its own, for as long as the process
+// lives (or until another client takes the selection).
+class Clipboard {
+ public:
+  static std::unique_ptr<Clipboard> Open(const char* display_name);
+  ~Clipboard();
+
+  // The clipboard's text, the empty text when it holds none or its owner
+  // does not answer within a second.
+  std::string text();
+  void setText(std::string_view text);
+
+ private:
+  explicit Clipboard(std::unique_ptr<Connection> connection);
+  void serve();
+  void handle(XEvent& event);
+  void answer(const XSelectionRequestEvent& request);
+  void receive(const XSelectionEvent& event);
+  void receiveChunk(const XPropertyEvent& event);
+  void finishRead(std::optional<std::string> result);
+
+  std::unique_ptr<Connection> connection_;
+  Display* display_;
+  Window window_;
+  Atom clipboard_, targets_, utf8_, string_, text_atom_, plain_utf8_, incr_, property_;
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+
+  std::mutex mutex_;  // guards everything below and every call on display_
+  std::condition_variable read_done_;
+  bool stopping_ = false;
+  bool owned_ = false;
+  std::string owned_text_;
+  // The read in progress: waiting for an answer, receiving INCR chunks.
+  enum class Read { kIdle, kWaiting, kIncremental, kDone } read_ = Read::kIdle;
+  Atom read_target_ = None;
+  std::string read_buffer_;
+  std::optional<std::string> read_result_;
+};
+
+}  // namespace quillon::platform::x11

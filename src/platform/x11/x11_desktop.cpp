@@ -1,0 +1,384 @@
+#include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_desktop_impl.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+
+#include "platform/null/null_desktop.h"
+
+namespace quillon::platform::x11 {
+
+std::unique_ptr<Desktop> OpenDesktop(const char* display_name) { return X11Desktop::Open(display_name); }
+
+std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name) {
+  std::unique_ptr<Connection> connection = Connection::Open(display_name);
+  if (!connection) return nullptr;
+  std::unique_ptr<Clipboard> clipboard = Clipboard::Open(display_name);
+  return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection), std::move(clipboard)));
+}
+
+X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard)
+    : connection_(std::move(connection)), clipboard_(std::move(clipboard)) {
+  int event_base, error_base, major, minor;
+  xtest_ = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
+  if (!xtest_) std::fprintf(stderr, "quillon: the X server has no XTEST extension: input rows do nothing\n");
+  keyboard_ = std::make_unique<Keyboard>(display());
+}
+
+X11Desktop::~X11Desktop() {
+  std::lock_guard lock(mutex_);
+  if (connection_->alive()) keyboard_.reset();  // gives the spare keycodes back
+}
+
+Point X11Desktop::cursorPos() {
+  std::lock_guard lock(mutex_);
+  Window root_out, child;
+  int root_x = 0, root_y = 0, win_x, win_y;
+  unsigned mask;
+  if (!connection_->alive() ||
+      !XQueryPointer(display(), connection_->root(), &root_out, &child, &root_x, &root_y, &win_x, &win_y, &mask)) {
+    return {};
+  }
+  return {root_x, root_y};
+}
+
+void X11Desktop::setCursorPos(int32_t x, int32_t y) {
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return;
+  if (xtest_) {
+    XTestFakeMotionEvent(display(), DefaultScreen(display()), x, y, CurrentTime);
+  } else {
+    XWarpPointer(display(), None, connection_->root(), 0, 0, 0, 0, x, y);
+  }
+  XFlush(display());
+}
+
+Size X11Desktop::screenSize() {
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return {};
+  int screen = DefaultScreen(display());
+  return {DisplayWidth(display(), screen), DisplayHeight(display(), screen)};
+}
+
+void X11Desktop::fakeButton(unsigned button, bool press) {
+  XTestFakeButtonEvent(display(), button, press ? True : False, CurrentTime);
+}
+
+void X11Desktop::fakeKey(KeyCode code, bool press) {
+  XTestFakeKeyEvent(display(), code, press ? True : False, CurrentTime);
+  keyboard_->noteStroke();
+}
+
+void X11Desktop::mouseEvent(uint32_t flags, int32_t data) {
+  std::lock_guard lock(mutex_);
+  if (!xtest_ || !connection_->alive()) return;
+  // X buttons: 1 left, 2 middle, 3 right, 4 and 5 the wheel.
+  if (flags & kMouseLeftDown) fakeButton(1, true);
+  if (flags & kMouseLeftUp) fakeButton(1, false);
+  if (flags & kMouseRightDown) fakeButton(3, true);
+  if (flags & kMouseRightUp) fakeButton(3, false);
+  if (flags & kMouseMiddleDown) fakeButton(2, true);
+  if (flags & kMouseMiddleUp) fakeButton(2, false);
+  if ((flags & kMouseWheel) && data != 0) {
+    unsigned button = data > 0 ? 4 : 5;
+    int notches = std::max(1, std::abs(data) / 120);
+    for (int i = 0; i < notches; ++i) {
+      fakeButton(button, true);
+      fakeButton(button, false);
+    }
+  }
+  XFlush(display());
+}
+
+void X11Desktop::keyEvent(int32_t vk, bool up) {
+  std::lock_guard lock(mutex_);
+  if (!xtest_ || !connection_->alive()) return;
+  std::optional<Keyboard::Placement> key = keyboard_->place(VirtualKeyToKeysym(vk));
+  if (!key) return;
+  fakeKey(key->code, !up);
+  XFlush(display());
+}
+
+int32_t X11Desktop::keyState(int32_t vk) {
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return 0;
+  int32_t state = 0;
+  const char* indicator = vk == 20 ? "Caps Lock" : vk == 144 ? "Num Lock" : vk == 145 ? "Scroll Lock" : nullptr;
+  if (indicator) {
+    Bool on = False;
+    Atom name = XInternAtom(display(), indicator, False);
+    if (XkbGetNamedIndicator(display(), name, nullptr, &on, nullptr, nullptr) && on) state |= 1;
+  }
+  KeySym sym = VirtualKeyToKeysym(vk);
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display(), sym);
+  if (code != 0) {
+    char keys[32];
+    XQueryKeymap(display(), keys);
+    if (keys[code / 8] & (1 << (code % 8))) state |= 0x8000;
+  }
+  return state;
+}
+
+void X11Desktop::typeUnicode(char32_t codepoint) {
+  std::lock_guard lock(mutex_);
+  if (!xtest_ || !connection_->alive()) return;
+  KeySym sym = CharacterToKeysym(codepoint);
+  std::optional<Keyboard::Placement> key = keyboard_->place(sym);
+  if (!key) return;
+  bool shift = key->shift;
+  KeySym lower, upper;
+  XConvertCase(sym, &lower, &upper);
+  // With Caps Lock on a letter key gives its other case, so Shift flips.
+  if (lower != upper && (keyState(20) & 1)) shift = !shift;
+  KeyCode shift_code = XKeysymToKeycode(display(), XK_Shift_L);
+  if (shift && shift_code) fakeKey(shift_code, true);
+  fakeKey(key->code, true);
+  fakeKey(key->code, false);
+  if (shift && shift_code) fakeKey(shift_code, false);
+  XFlush(display());
+}
+
+bool X11Desktop::exists(Window window) {
+  if (window == 0 || !connection_->alive()) return false;
+  XWindowAttributes attributes;
+  ErrorTrap trap(display());
+  Status status = XGetWindowAttributes(display(), window, &attributes);
+  return !trap.failed() && status != 0;
+}
+
+bool X11Desktop::isWindow(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  return window > 0 && exists(static_cast<Window>(window));
+}
+
+std::optional<Rect> X11Desktop::windowRect(WindowHandle handle) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return std::nullopt;
+  Window window = static_cast<Window>(handle);
+  ErrorTrap trap(display());
+  // The outer rectangle is that of the window's top-level ancestor: the
+  // window manager's frame when there is one.
+  Window top = window;
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display(), top, &root, &parent, &children, &count)) return std::nullopt;
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    top = parent;
+  }
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display(), top, &attributes) || trap.failed()) return std::nullopt;
+  int x = attributes.x, y = attributes.y;
+  if (top == connection_->root()) x = y = 0;
+  int border = attributes.border_width;
+  return Rect{x, y, x + attributes.width + 2 * border, y + attributes.height + 2 * border};
+}
+
+Point X11Desktop::clientToScreen(WindowHandle handle, Point point) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return point;
+  ErrorTrap trap(display());
+  int x = 0, y = 0;
+  Window child;
+  if (!XTranslateCoordinates(display(), static_cast<Window>(handle), connection_->root(), point.x, point.y, &x, &y,
+                             &child) ||
+      trap.failed()) {
+    return point;
+  }
+  return {x, y};
+}
+
+WindowHandle X11Desktop::windowFromPoint(Point point) {
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return 0;
+  ErrorTrap trap(display());
+  Window root = connection_->root();
+  Window window = root;
+  for (int depth = 0; depth < 64; ++depth) {
+    int x, y;
+    Window child = None;
+    if (!XTranslateCoordinates(display(), root, window, point.x, point.y, &x, &y, &child) || child == None) break;
+    window = child;
+  }
+  if (trap.failed()) return static_cast<WindowHandle>(root);
+  return static_cast<WindowHandle>(window);
+}
+
+std::string X11Desktop::windowText(WindowHandle handle) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return {};
+  Window window = static_cast<Window>(handle);
+  ErrorTrap trap(display());
+  Atom net_name = XInternAtom(display(), "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display(), "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long items, left;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display(), window, net_name, 0, 4096, False, utf8, &type, &format, &items, &left, &data) ==
+          Success &&
+      type == utf8 && data) {
+    std::string name(reinterpret_cast<char*>(data), items);
+    XFree(data);
+    return name;
+  }
+  if (data) XFree(data);
+  XTextProperty property{};
+  std::string name;
+  if (XGetWMName(display(), window, &property) && property.value) {
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display(), &property, &list, &count) >= Success && list && count > 0) {
+      name = list[0];
+    }
+    if (list) XFreeStringList(list);
+    XFree(property.value);
+  }
+  if (trap.failed()) return {};
+  return name;
+}
+
+std::string X11Desktop::className(WindowHandle handle) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return {};
+  ErrorTrap trap(display());
+  XClassHint hint{};
+  std::string name;
+  if (XGetClassHint(display(), static_cast<Window>(handle), &hint)) {
+    if (hint.res_class) name = hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (trap.failed()) return {};
+  return name;
+}
+
+WindowHandle X11Desktop::desktopWindow() {
+  return static_cast<WindowHandle>(connection_->root());
+}
+
+namespace {
+
+unsigned ModifierMask(int32_t vk) {
+  switch (vk) {
+    case 16: return ShiftMask;
+    case 17: return ControlMask;
+    case 18: return Mod1Mask;
+    default: return 0;
+  }
+}
+
+// The point packed into the low 32 bits of lParam: x in the low word, y in
+// the high word, both signed.
+Point Unpack(int64_t lparam) {
+  uint32_t bits = static_cast<uint32_t>(lparam);
+  return {static_cast<int16_t>(bits & 0xFFFF), static_cast<int16_t>(bits >> 16)};
+}
+
+// The fields every pointer and key event sent to a window shares: where it
+// happened, in the window and on the screen.
+template <typename Event>
+void Address(Event& e, int type, Display* display, Window window, Window root, Point at, unsigned state) {
+  e.type = type;
+  e.display = display;
+  e.window = window;
+  e.root = root;
+  e.subwindow = None;
+  e.time = CurrentTime;
+  e.x = at.x;
+  e.y = at.y;
+  Window child;
+  XTranslateCoordinates(display, window, root, at.x, at.y, &e.x_root, &e.y_root, &child);
+  e.state = state;
+  e.same_screen = True;
+}
+
+}  // namespace
+
+void X11Desktop::sendButton(Window window, Point at, unsigned button, bool press, unsigned state) {
+  // The state holds what was down before the event: a release includes its
+  // own button.
+  unsigned button_mask = button <= 5 ? (Button1Mask << (button - 1)) : 0;
+  XEvent event{};
+  Address(event.xbutton, press ? ButtonPress : ButtonRelease, display(), window, connection_->root(), at,
+          state | (press ? 0 : button_mask));
+  event.xbutton.button = button;
+  XSendEvent(display(), window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+}
+
+void X11Desktop::sendKey(Window window, int32_t vk, bool press) {
+  std::optional<Keyboard::Placement> key = keyboard_->place(VirtualKeyToKeysym(vk));
+  if (!key) return;
+  unsigned& modifiers = posted_modifiers_[static_cast<WindowHandle>(window)];
+  XEvent event{};
+  Address(event.xkey, press ? KeyPress : KeyRelease, display(), window, connection_->root(), {1, 1}, modifiers);
+  event.xkey.keycode = key->code;
+  XSendEvent(display(), window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+  keyboard_->noteStroke();
+  if (unsigned mask = ModifierMask(vk)) modifiers = press ? (modifiers | mask) : (modifiers & ~mask);
+}
+
+void X11Desktop::postMessage(WindowHandle handle, uint32_t message, uint64_t wparam, int64_t lparam) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return;
+  Window window = static_cast<Window>(handle);
+  ErrorTrap trap(display());  // the window may be gone: the message is lost
+  unsigned modifiers = posted_modifiers_[handle];
+  Point at = Unpack(lparam);
+  switch (message) {
+    case kWmMouseMove: {
+      XEvent event{};
+      Address(event.xmotion, MotionNotify, display(), window, connection_->root(), at, modifiers);
+      event.xmotion.is_hint = NotifyNormal;
+      XSendEvent(display(), window, True, PointerMotionMask, &event);
+      break;
+    }
+    case kWmLButtonDown: sendButton(window, at, 1, true, modifiers); break;
+    case kWmLButtonUp: sendButton(window, at, 1, false, modifiers); break;
+    case kWmRButtonDown: sendButton(window, at, 3, true, modifiers); break;
+    case kWmRButtonUp: sendButton(window, at, 3, false, modifiers); break;
+    case kWmMButtonDown: sendButton(window, at, 2, true, modifiers); break;
+    case kWmMButtonUp: sendButton(window, at, 2, false, modifiers); break;
+    case kWmLButtonDblClk:
+    case kWmRButtonDblClk:
+    case kWmMButtonDblClk: {
+      // X has no double-click event: the second click makes it one.
+      unsigned button = message == kWmLButtonDblClk ? 1 : message == kWmRButtonDblClk ? 3 : 2;
+      sendButton(window, at, button, true, modifiers);
+      sendButton(window, at, button, false, modifiers);
+      break;
+    }
+    case kWmMouseWheel: {
+      // The wheel's point is in screen coordinates.
+      int x = 0, y = 0;
+      Window child;
+      XTranslateCoordinates(display(), connection_->root(), window, at.x, at.y, &x, &y, &child);
+      unsigned button = static_cast<int16_t>(wparam >> 16) > 0 ? 4 : 5;
+      sendButton(window, {x, y}, button, true, modifiers);
+      sendButton(window, {x, y}, button, false, modifiers);
+      break;
+    }
+    case kWmKeyDown:
+    case kWmSysKeyDown: sendKey(window, static_cast<int32_t>(wparam), true); break;
+    case kWmKeyUp:
+    case kWmSysKeyUp: sendKey(window, static_cast<int32_t>(wparam), false); break;
+    default: break;  // WM_CONTEXTMENU and others have no X counterpart
+  }
+  if (trap.failed()) posted_modifiers_.erase(handle);
+}
+
+void X11Desktop::pumpingWait(int ms) { SleepMilliseconds(ms); }
+
+std::string X11Desktop::clipboardText() { return clipboard_ ? clipboard_->text() : std::string(); }
+
+void X11Desktop::setClipboardText(std::string_view text) {
+  if (clipboard_) clipboard_->setText(text);
+}
+
+}  // namespace quillon::platform::x11

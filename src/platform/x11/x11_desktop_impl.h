@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/desktop.h"
+#include "platform/x11/x11_clipboard.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_keys.h"
+
+namespace quillon::platform::x11 {
+
+// The X11 desktop behind OpenDesktop(). Xlib's names stay inside the
+// backend: only its files include this header.
+class X11Desktop : public Desktop {
+ public:
+  // Nothing when no X server answers at `display_name` ($DISPLAY if null).
+  static std::unique_ptr<X11Desktop> Open(const char* display_name = nullptr);
+  ~X11Desktop() override;
+
+  Point cursorPos() override;
+  void setCursorPos(int32_t x, int32_t y) override;
+  Size screenSize() override;
+  void mouseEvent(uint32_t flags, int32_t data) override;
+  void keyEvent(int32_t vk, bool up) override;
+  int32_t keyState(int32_t vk) override;
+  void typeUnicode(char32_t codepoint) override;
+  bool isWindow(WindowHandle window) override;
+  std::optional<Rect> windowRect(WindowHandle window) override;
+  Point clientToScreen(WindowHandle window, Point point) override;
+  WindowHandle windowFromPoint(Point point) override;
+  std::string windowText(WindowHandle window) override;
+  std::string className(WindowHandle window) override;
+  WindowHandle desktopWindow() override;
+  void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override;
+  void pumpingWait(int ms) override;
+  std::string clipboardText() override;
+  void setClipboardText(std::string_view text) override;
+
+  Display* display() const { return connection_->display(); }
+
+ private:
+  X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard);
+  void fakeButton(unsigned button, bool press);
+  void fakeKey(KeyCode code, bool press);
+  bool exists(Window window);
+  void sendButton(Window window, Point at, unsigned button, bool press, unsigned state);
+  void sendKey(Window window, int32_t vk, bool press);
+
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<Clipboard> clipboard_;
+  std::recursive_mutex mutex_;  // one sequence of calls on the connection at a time
+  std::unique_ptr<Keyboard> keyboard_;
+  bool xtest_ = false;
+  // Modifier keys posted down to each window and not yet posted up.
+  std::map<WindowHandle, unsigned> posted_modifiers_;
+};
+
+}  // namespace quillon::platform::x11

@@ -1,0 +1,225 @@
+#include "platform/x11/x11_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "input/input_ops.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_LSAN 1
+#endif
+#endif
+#if QUILLON_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+#include "support/subprocess.h"
+#include "support/temp_folder.h"
+#include "support/xvfb.h"
+
+namespace quillon::platform::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Subprocess;
+using Lines = std::vector<std::string>;
+
+#if QUILLON_LSAN
+struct IgnoreLeaks {
+  IgnoreLeaks() { __lsan_disable(); }
+  ~IgnoreLeaks() { __lsan_enable(); }
+};
+#else
+struct IgnoreLeaks {
+  IgnoreLeaks() {}
+};
+#endif
+
+std::string ProbePath() { return std::string(QUILLON_TEST_BIN_DIR) + "/x11_probe"; }
+
+// A probe window at (100, 100), 400 x 300, and a desktop talking to it.
+class X11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = OpenDesktop();
+    ASSERT_TRUE(desktop) << "no X display";
+    probe = std::make_unique<Subprocess>(std::vector<std::string>{ProbePath(), "--title", "探针 probe"});
+    std::optional<std::string> ready = probe->readLine(5s);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << "the probe did not start";
+    window = std::stoi(ready->substr(6));
+  }
+
+  // The probe's lines that start with `prefix`, as they arrive within a
+  // short quiet time.
+  Lines events(const std::string& prefix) {
+    Lines matching;
+    for (const std::string& line : probe->drain(300ms)) {
+      if (line.rfind(prefix, 0) == 0) matching.push_back(line);
+    }
+    return matching;
+  }
+
+  // The characters typed, from the key presses the probe saw.
+  std::string typed() {
+    std::string out;
+    for (const std::string& line : events("key press")) {
+      std::string code = line.substr(line.find("char=U+") + 7, line.find(' ', line.find("char=")) -
+                                                                   line.find("char=U+") - 7);
+      if (code != "0000") out += (out.empty() ? "" : " ") + code;
+    }
+    return out;
+  }
+
+  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<Subprocess> probe;
+  WindowHandle window = 0;
+};
+
+TEST_F(X11, WindowQueries) {
+  EXPECT_TRUE(desktop->isWindow(window));
+  EXPECT_EQ(desktop->windowRect(window), (Rect{100, 100, 500, 400}));
+  EXPECT_EQ(desktop->clientToScreen(window, {10, 20}), (Point{110, 120}));
+  EXPECT_EQ(desktop->windowFromPoint({150, 150}), window);
+  EXPECT_EQ(desktop->windowFromPoint({5, 5}), desktop->desktopWindow());
+  EXPECT_EQ(desktop->windowText(window), "探针 probe");
+  EXPECT_EQ(desktop->className(window), "QuillonProbe");
+  EXPECT_EQ(desktop->screenSize(), (Size{1280, 1024}));
+
+  probe->stop();
+  // The server takes the window away when it notices its client has gone.
+  for (int i = 0; i < 100 && desktop->isWindow(window); ++i) std::this_thread::sleep_for(20ms);
+  // A window that is gone answers like any window that never was.
+  EXPECT_FALSE(desktop->isWindow(window));
+  EXPECT_FALSE(desktop->windowRect(window).has_value());
+  EXPECT_EQ(desktop->windowText(window), "");
+  EXPECT_EQ(desktop->className(window), "");
+  desktop->postMessage(window, kWmLButtonDown, 1, 0x00140010);
+  desktop->postMessage(0x7FFFFFF, kWmKeyDown, 65, 0);
+  EXPECT_FALSE(desktop->isWindow(0x7FFFFFF));
+  EXPECT_FALSE(desktop->isWindow(-1));
+}
+
+TEST_F(X11, ForegroundClickArrivesWhereTheCursorIs) {
+  desktop->setCursorPos(150, 170);
+  EXPECT_EQ(desktop->cursorPos(), (Point{150, 170}));
+  desktop->mouseEvent(kMouseLeftDown, 0);
+  desktop->mouseEvent(kMouseLeftUp, 0);
+  desktop->mouseEvent(kMouseWheel, -120);
+  EXPECT_EQ(events("button"), (Lines{"button press 1 at 50,70 state=0x0 send=0",
+                                     "button release 1 at 50,70 state=0x100 send=0",
+                                     "button press 5 at 50,70 state=0x0 send=0",
+                                     "button release 5 at 50,70 state=0x1000 send=0"}));
+}
+
+TEST_F(X11, KeysArriveAsTheirKeysyms) {
+  desktop->setCursorPos(150, 150);
+  desktop->keyEvent('A', false);
+  desktop->keyEvent('A', true);
+  desktop->keyEvent(16, false);  // Shift
+  desktop->keyEvent('A', false);
+  desktop->keyEvent('A', true);
+  desktop->keyEvent(16, true);
+  desktop->keyEvent(0xBF, false);  // the slash key
+  desktop->keyEvent(0xBF, true);
+  desktop->keyEvent(0x7F, false);  // F16: not on this keyboard, bound to a spare key
+  desktop->keyEvent(0x7F, true);
+  Lines presses = events("key press");
+  ASSERT_EQ(presses.size(), 5u);
+  EXPECT_EQ(presses[0], "key press char=U+0061 sym=0x61 state=0x0 send=0");
+  EXPECT_EQ(presses[2], "key press char=U+0041 sym=0x41 state=0x1 send=0");
+  EXPECT_EQ(presses[3], "key press char=U+002F sym=0x2f state=0x0 send=0");
+  EXPECT_EQ(presses[4], "key press char=U+0000 sym=0xffcd state=0x0 send=0");
+}
+
+TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
+  desktop->setCursorPos(150, 150);
+  input::MissingPlugin none;
+  input::InputOps ops(*desktop, {&none, &none, &none});
+  ops.SendKeysText("aB你好é!1+1");
+  EXPECT_EQ(typed(), "0061 0042 4F60 597D 00E9 0021 0031 002B 0031");
+
+  ops.TypeTextByStrokes("aB1");
+  EXPECT_EQ(typed(), "0061 0042 0031");
+  desktop->keyEvent(20, false);  // Caps Lock on
+  desktop->keyEvent(20, true);
+  ASSERT_EQ(desktop->keyState(20) & 1, 1);
+  ops.TypeTextByStrokes("aB");
+  ops.SendKeysText("aB");
+  EXPECT_EQ(typed(), "0061 0042 0061 0042");  // both type the text as it stands
+  desktop->keyEvent(20, false);
+  desktop->keyEvent(20, true);
+  EXPECT_EQ(desktop->keyState(20) & 1, 0);
+}
+
+TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
+  Subprocess other({ProbePath(), "--at", "600,100"});  // takes the focus
+  ASSERT_TRUE(other.readLine(5s));
+  desktop->setCursorPos(700, 200);
+  other.drain(300ms);
+  input::MissingPlugin none;
+  input::InputOps ops(*desktop, {&none, &none, &none});
+  ops.PostMouseAction(window, 10, 20, 1, 1);
+  ops.PostMouseAction(window, 30, 40, 2, 2);
+  Lines mouse = events("");
+  EXPECT_EQ(mouse, (Lines{"motion at 10,20 send=1", "button press 1 at 10,20 state=0x0 send=1",
+                          "button release 1 at 10,20 state=0x100 send=1", "motion at 30,40 send=1",
+                          "button press 3 at 30,40 state=0x0 send=1", "button release 3 at 30,40 state=0x400 send=1",
+                          "button press 3 at 30,40 state=0x0 send=1",
+                          "button release 3 at 30,40 state=0x400 send=1"}));
+  ops.PostKeyAction(window, 'A', "单击", 17);
+  Lines keys = events("key");
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[1], "key press char=U+0061 sym=0x61 state=0x4 send=1");
+  EXPECT_EQ(keys[3], "key release char=U+0061 sym=0x61 state=0x0 send=1");
+  EXPECT_TRUE(other.drain(200ms).empty());  // nothing went to the focused window
+}
+
+TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
+  desktop->setClipboardText("剪贴板 text");
+  Subprocess out({"/usr/bin/xclip", "-o", "-selection", "clipboard"});
+  EXPECT_EQ(out.readLine(5s).value_or(""), "剪贴板 text");
+
+  testing::TempFolder folder;
+  std::ofstream(folder / "in") << "外部\ttext";
+  Subprocess in({"/usr/bin/xclip", "-i", "-quiet", "-selection", "clipboard", (folder / "in").string()});
+  std::string got;
+  for (int i = 0; i < 50 && got.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    got = desktop->clipboardText();
+  }
+  EXPECT_EQ(got, "外部\ttext");
+}
+
+TEST(X11Server, AServerThatGoesAwayEndsNothing) {
+  testing::XvfbEnvironment second;
+  std::string outer = std::getenv("DISPLAY");
+  second.SetUp();
+  // The connection to a server that went away is never freed (closing it
+  // would hang): not a leak worth a report here.
+  IgnoreLeaks ignore;
+  std::unique_ptr<Desktop> desktop = OpenDesktop();
+  ::setenv("DISPLAY", outer.c_str(), 1);
+  ASSERT_TRUE(desktop);
+  desktop->setClipboardText("x");
+  second.TearDown();
+  std::this_thread::sleep_for(200ms);
+  desktop->setCursorPos(1, 1);
+  desktop->keyEvent('A', false);
+  desktop->typeUnicode(U'你');
+  EXPECT_FALSE(desktop->isWindow(desktop->desktopWindow() + 1));
+  EXPECT_EQ(desktop->clipboardText(), "x");
+  EXPECT_EQ(desktop->windowText(1), "");
+}
+
+}  // namespace
+}  // namespace quillon::platform::x11
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new quillon::testing::XvfbEnvironment);
+  return RUN_ALL_TESTS();
+}
