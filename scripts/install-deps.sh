@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   clang libclang-rt-14-dev          # sanitizer build and libFuzzer
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxtst-dev             # the X11 backend: Xlib and XTest
+  libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
+  qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
+  libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip                         # tests on a private X server
 )
 

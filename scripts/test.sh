@@ -22,7 +22,7 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
 
-for target in script_file ini_file; do
+for target in script_file ini_file vision; do
   echo "== fuzz $target for ${fuzz_seconds}s"
   corpus="build-asan/corpus-$target"
   mkdir -p "$corpus"

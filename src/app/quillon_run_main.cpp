@@ -18,6 +18,7 @@
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
 #include "runner/command_set.h"
+#include "runner/commands/find_commands.h"
 #include "runner/commands/flow_commands.h"
 #include "runner/commands/input_commands.h"
 #include "runner/script_runner.h"
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
   input::MissingPlugin dd, tianshi, dm;
   input::InputOps input(*desktop, {&dd, &tianshi, &dm});
   ScriptRunner runner(rows, workspace, dialogs, *desktop);
-  FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, input)});
+  FillCommandTable(runner.commands(),
+                   {FlowCommands(runner), InputCommands(runner, input), FindCommands(runner, input)});
   if (options.bind) runner.BoundWindow.store(*options.bind);
 
   g_run_flag = &runner.RunFlag;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bmp_format.h"
+
 namespace quillon::platform {
 
 // A window handle. X window ids fit in 32 bits; -1 means none.
@@ -95,6 +97,19 @@ class Desktop {
   virtual std::string windowText(WindowHandle window) = 0;
   virtual std::string className(WindowHandle window) = 0;
   virtual WindowHandle desktopWindow() = 0;
+
+  // Captures, as complete 24-bit bottom-up BMP files; empty on failure.
+  // The whole screen; the outer rectangle of a window as the screen shows
+  // it (covered parts show what covers them, parts off the screen are
+  // black), with the window's outer corner as (0, 0).
+  virtual BmpImage captureScreen() = 0;
+  virtual BmpImage captureWindow(WindowHandle window) = 0;
+  // The second ways, for when those fail: the top-left width x height of
+  // the screen read another way, at `bits` per pixel (0 means 24); a
+  // window's own pixels, even where it is covered, at the depth of the
+  // display (32 bits per pixel on true-colour displays).
+  virtual BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) = 0;
+  virtual BmpImage windowCaptureFallback(WindowHandle window) = 0;
 
   // Sends one window message to a window, without waiting for it.
   virtual void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) = 0;

@@ -15,7 +15,7 @@ class Input : public ::testing::Test {
  protected:
   Input() : ops(desktop, {&dd, &tianshi, &dm}) {
     desktop.real_waits = false;
-    desktop.addWindow(7, {{100, 50, 500, 450}, {104, 80}, "target", "Target"});
+    desktop.addWindow(7, {{100, 50, 500, 450}, {104, 80}, "target", "Target", {}});
   }
   platform::FakeDesktop desktop;
   RecordingPlugin dd, tianshi, dm;

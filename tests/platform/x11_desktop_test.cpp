@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "input/input_ops.h"
+#include "support/images.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILLON_LSAN 1
@@ -192,6 +193,73 @@ TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
     got = desktop->clipboardText();
   }
   EXPECT_EQ(got, "外部\ttext");
+}
+
+// A probe window showing a picture, saved for it in a temporary folder.
+class ProbeWithPicture {
+ public:
+  ProbeWithPicture(const testing::PixelFunction& picture, int width, int height, const std::string& at,
+                   bool focus = true) {
+    std::ofstream(folder_ / "p.bmp", std::ios::binary) << testing::MakeBmp(width, height, picture);
+    std::vector<std::string> argv = {ProbePath(), "--at", at, "--image", (folder_ / "p.bmp").string()};
+    if (!focus) argv.push_back("--no-focus");
+    probe_ = std::make_unique<Subprocess>(argv);
+    std::optional<std::string> ready = probe_->readLine(5s);
+    if (ready && ready->rfind("ready ", 0) == 0) window = std::stoi(ready->substr(6));
+  }
+  WindowHandle window = 0;
+
+ private:
+  testing::TempFolder folder_;
+  std::unique_ptr<Subprocess> probe_;
+};
+
+using testing::Noise;
+using testing::PixelOf;
+using testing::Rgb;
+
+TEST_F(X11, CapturesShowWhatIsOnTheScreen) {
+  testing::PixelFunction picture = Noise(5);
+  ProbeWithPicture shown(picture, 61, 40, "300,200");
+  ASSERT_NE(shown.window, 0);
+  BmpImage screen = desktop->captureScreen();
+  ASSERT_EQ(screen.size(), kBmpHeadersSize + BmpStride(1280, 24) * 1024);
+  EXPECT_EQ(PixelOf(screen, 300, 200), picture(0, 0));
+  EXPECT_EQ(PixelOf(screen, 360, 239), picture(60, 39));
+
+  BmpImage window = desktop->captureWindow(shown.window);
+  ASSERT_EQ(window.size(), kBmpHeadersSize + BmpStride(61, 24) * 40);  // rows of 183 bytes padded to 184
+  EXPECT_EQ(PixelOf(window, 0, 0), picture(0, 0));
+  EXPECT_EQ(PixelOf(window, 60, 39), picture(60, 39));
+  EXPECT_EQ(desktop->screenCaptureFallback(1280, 1024, 0), screen);
+  EXPECT_EQ(desktop->screenCaptureFallback(1280, 1024, 8), "");
+}
+
+TEST_F(X11, CoveredWindowsAndWindowsOffTheScreen) {
+  testing::PixelFunction picture = Noise(6);
+  ProbeWithPicture below(picture, 80, 60, "400,300", false);
+  ProbeWithPicture cover([](int32_t, int32_t) { return Rgb{0, 0, 255}; }, 40, 60, "440,300");
+  ASSERT_NE(cover.window, 0);
+  // As the screen shows it: the right half is the cover.
+  BmpImage seen = desktop->captureWindow(below.window);
+  EXPECT_EQ(PixelOf(seen, 10, 10), picture(10, 10));
+  EXPECT_EQ(PixelOf(seen, 50, 10), (Rgb{0, 0, 255}));
+  // Its own pixels, covered or not, at 32 bits.
+  BmpImage own = desktop->windowCaptureFallback(below.window);
+  ASSERT_EQ(own.size(), kBmpHeadersSize + 80 * 4 * 60);
+  EXPECT_EQ(PixelOf(own, 10, 10), picture(10, 10));
+  bool all = true;
+  for (int32_t y = 0; y < 60; ++y) {
+    for (int32_t x = 40; x < 80; ++x) all = all && PixelOf(own, x, y) == picture(x, y);
+  }
+  EXPECT_TRUE(all) << "the covered half is the window's own";
+
+  ProbeWithPicture edge(picture, 60, 20, "1250,10");
+  BmpImage clipped = desktop->captureWindow(edge.window);
+  EXPECT_EQ(PixelOf(clipped, 29, 5), picture(29, 5));
+  EXPECT_EQ(PixelOf(clipped, 30, 5), (Rgb{0, 0, 0}));  // past the screen's right edge
+  EXPECT_EQ(desktop->captureWindow(0x7FFFFFF), "");
+  EXPECT_EQ(desktop->windowCaptureFallback(0x7FFFFFF), "");
 }
 
 TEST(X11Server, AServerThatGoesAwayEndsNothing) {

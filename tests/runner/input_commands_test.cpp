@@ -32,7 +32,7 @@ TEST_F(Commands, ForegroundRowsUseTheActiveInput) {
 }
 
 TEST_F(Commands, BackgroundRowsPostToTheBoundWindow) {
-  desktop.addWindow(7, {{0, 0, 300, 300}, {10, 30}, "", ""});
+  desktop.addWindow(7, {{0, 0, 300, 300}, {10, 30}, "", "", {}});
   runner.BoundWindow = 7;
   desktop.setCursorPos(40, 50);
   desktop.clearLog();

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "runner/command_set.h"
 #include "input/input_ops.h"
+#include "runner/commands/find_commands.h"
 #include "runner/commands/flow_commands.h"
 #include "runner/commands/input_commands.h"
 #include "runner/script_runner.h"
@@ -37,6 +38,11 @@ class RunRecorder : public RowObserver, public RunObserver {
     std::lock_guard lock(mutex_);
     return rows_;
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    rows_.clear();
+    captions_.clear();
+  }
   std::vector<std::string> captions() const {
     std::lock_guard lock(mutex_);
     return captions_;
@@ -59,7 +65,7 @@ class RunnerTest : public ::testing::Test {
     desktop.real_waits = false;
     rows.addObserver(&recorder);
     runner.addObserver(&recorder);
-    FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, ops)});
+    FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, ops), FindCommands(runner, ops)});
   }
   ~RunnerTest() override { rows.removeObserver(&recorder); }
 

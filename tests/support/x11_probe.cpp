@@ -2,8 +2,9 @@
 // each, the input events that reach it, so a test can see exactly what a
 // real X client receives.
 //
-//   x11_probe [--at X,Y] [--size W,H] [--title TEXT] [--no-focus]
+//   x11_probe [--at X,Y] [--size W,H] [--title TEXT] [--no-focus] [--image FILE.bmp]
 //
+// With --image the window shows that 24-bit BMP and takes its size.
 // Prints "ready WINDOW" (decimal id) once mapped, then lines such as
 //   key press char=U+0061 sym=0x61 state=0x0 send=0
 //   button press 1 at 10,20 state=0x0 send=1
@@ -17,7 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,17 +34,48 @@ unsigned long Codepoint(KeySym sym, const char* text, int length) {
   return 0;
 }
 
+// A 24-bit bottom-up BMP as 32-bit pixels, rows from the top.
+bool LoadBmp(const char* path, int* width, int* height, std::vector<uint32_t>* pixels) {
+  std::ifstream file(path, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  if (b.size() < 54 || b[0] != 'B' || b[28] != 24) return false;
+  *width = static_cast<int>(le32(18));
+  *height = static_cast<int>(le32(22));
+  size_t stride = (static_cast<size_t>(*width) * 3 + 3) / 4 * 4, offset = le32(10);
+  if (*width <= 0 || *height <= 0 || offset + stride * static_cast<size_t>(*height) > b.size()) return false;
+  pixels->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height));
+  for (int y = 0; y < *height; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(b.data() + offset + static_cast<size_t>(*height - 1 - y) * stride);
+    for (int x = 0; x < *width; ++x) {
+      (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(*width) + static_cast<size_t>(x)] =
+          static_cast<uint32_t>(row[x * 3]) | static_cast<uint32_t>(row[x * 3 + 1]) << 8 |
+          static_cast<uint32_t>(row[x * 3 + 2]) << 16;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int x = 100, y = 100, width = 400, height = 300;
   std::string title = "Quillon probe";
   bool focus = true;
+  std::vector<uint32_t> pixels;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &x, &y);
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &width, &height);
     else if (!std::strcmp(argv[i], "--title") && i + 1 < argc) title = argv[++i];
     else if (!std::strcmp(argv[i], "--no-focus")) focus = false;
+    else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !LoadBmp(argv[++i], &width, &height, &pixels)) {
+      std::fprintf(stderr, "x11_probe: cannot read %s\n", argv[i]);
+      return 1;
+    }
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -61,13 +96,24 @@ int main(int argc, char** argv) {
   XSetClassHint(display, window, &hint);
   XSelectInput(display, window,
                KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                   StructureNotifyMask);
+                   StructureNotifyMask | ExposureMask);
+  XImage* image = nullptr;
+  if (!pixels.empty()) {
+    image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, 0,
+                         reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 32, width * 4);
+  }
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  auto paint = [&] {
+    if (image) XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  };
   XMapWindow(display, window);
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
     if (event.type == MapNotify) break;
   }
+  paint();
   if (focus) XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::printf("ready %lu\n", window);
@@ -77,6 +123,9 @@ int main(int argc, char** argv) {
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) paint();
+        continue;
       case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
         break;

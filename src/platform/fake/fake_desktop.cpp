@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/null/null_desktop.h"
 
@@ -126,6 +127,73 @@ std::string FakeDesktop::className(WindowHandle window) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(window);
   return it == windows_.end() ? std::string() : it->second.class_name;
+}
+
+void FakeDesktop::setScreenImage(BmpImage image) {
+  std::lock_guard lock(mutex_);
+  screen_image_ = std::move(image);
+}
+
+void FakeDesktop::setScreenFallbackImage(BmpImage image) {
+  std::lock_guard lock(mutex_);
+  screen_fallback_image_ = std::move(image);
+}
+
+BmpImage FakeDesktop::captureScreen() {
+  record("captureScreen");
+  std::lock_guard lock(mutex_);
+  return screen_image_;
+}
+
+namespace {
+
+uint32_t Le32(const BmpImage& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+// The part of a 24-bit screen image under a rectangle, black off the screen.
+BmpImage Cut(const BmpImage& screen, Rect r) {
+  if (screen.size() < kBmpHeadersSize || r.right <= r.left || r.bottom <= r.top) return {};
+  int32_t sw = static_cast<int32_t>(Le32(screen, 18)), sh = static_cast<int32_t>(Le32(screen, 22));
+  size_t offset = Le32(screen, 10), sstride = BmpStride(sw, 24);
+  int32_t w = r.right - r.left, h = r.bottom - r.top;
+  size_t stride = BmpStride(w, 24);
+  BmpImage out(kBmpHeadersSize + stride * static_cast<size_t>(h), '\0');
+  WriteBmpHeaders(out.data(), w, h, 24, static_cast<uint32_t>(stride * static_cast<size_t>(h)));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t X = r.left + x, Y = r.top + y;
+      if (X < 0 || Y < 0 || X >= sw || Y >= sh) continue;
+      std::memcpy(out.data() + kBmpHeadersSize + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3,
+                  screen.data() + offset + static_cast<size_t>(sh - 1 - Y) * sstride + static_cast<size_t>(X) * 3, 3);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+BmpImage FakeDesktop::captureWindow(WindowHandle window) {
+  record("captureWindow " + std::to_string(window));
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return {};
+  return Cut(screen_image_, it->second.frame);
+}
+
+BmpImage FakeDesktop::screenCaptureFallback(int32_t width, int32_t height, int bits) {
+  record("screenCaptureFallback " + std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(bits));
+  std::lock_guard lock(mutex_);
+  return screen_fallback_image_;
+}
+
+BmpImage FakeDesktop::windowCaptureFallback(WindowHandle window) {
+  record("windowCaptureFallback " + std::to_string(window));
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(window);
+  return it == windows_.end() ? BmpImage() : it->second.own_pixels;
 }
 
 void FakeDesktop::postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) {

@@ -27,6 +27,7 @@ class FakeDesktop : public Desktop {
     Point client_origin; // screen position of the client area's corner
     std::string text;
     std::string class_name;
+    BmpImage own_pixels; // what windowCaptureFallback gives
   };
 
   struct Call {
@@ -41,6 +42,10 @@ class FakeDesktop : public Desktop {
   void closeWindow(WindowHandle handle);
   void setScreenSize(Size size);
   void setCapsLock(bool on);
+  // What captureScreen gives (and the window captures cut from it); empty
+  // makes the first capture ways fail.
+  void setScreenImage(BmpImage image);
+  void setScreenFallbackImage(BmpImage image);
 
   Point cursorPos() override;
   void setCursorPos(int32_t x, int32_t y) override;
@@ -56,6 +61,10 @@ class FakeDesktop : public Desktop {
   std::string windowText(WindowHandle window) override;
   std::string className(WindowHandle window) override;
   WindowHandle desktopWindow() override { return kDesktopWindow; }
+  BmpImage captureScreen() override;
+  BmpImage captureWindow(WindowHandle window) override;
+  BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override;
+  BmpImage windowCaptureFallback(WindowHandle window) override;
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override;
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
@@ -77,6 +86,8 @@ class FakeDesktop : public Desktop {
   std::set<int32_t> held_;
   bool caps_lock_ = false;
   std::string clipboard_;
+  BmpImage screen_image_;
+  BmpImage screen_fallback_image_;
   std::vector<Call> calls_;
 };
 

@@ -25,6 +25,10 @@ class NullDesktop : public Desktop {
   std::string windowText(WindowHandle) override { return {}; }
   std::string className(WindowHandle) override { return {}; }
   WindowHandle desktopWindow() override { return 0; }
+  BmpImage captureScreen() override { return {}; }
+  BmpImage captureWindow(WindowHandle) override { return {}; }
+  BmpImage screenCaptureFallback(int32_t, int32_t, int) override { return {}; }
+  BmpImage windowCaptureFallback(WindowHandle) override { return {}; }
   void postMessage(WindowHandle, uint32_t, uint64_t, int64_t) override {}
   void pumpingWait(int ms) override;
   std::string clipboardText() override;

@@ -28,11 +28,15 @@ X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<C
   xtest_ = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
   if (!xtest_) std::fprintf(stderr, "quillon: the X server has no XTEST extension: input rows do nothing\n");
   keyboard_ = std::make_unique<Keyboard>(display());
+  capturer_ = std::make_unique<Capturer>(display());
 }
 
 X11Desktop::~X11Desktop() {
   std::lock_guard lock(mutex_);
-  if (connection_->alive()) keyboard_.reset();  // gives the spare keycodes back
+  if (connection_->alive()) {
+    keyboard_.reset();  // gives the spare keycodes back
+    capturer_.reset();
+  }
 }
 
 Point X11Desktop::cursorPos() {
@@ -156,28 +160,63 @@ bool X11Desktop::isWindow(WindowHandle window) {
   return window > 0 && exists(static_cast<Window>(window));
 }
 
-std::optional<Rect> X11Desktop::windowRect(WindowHandle handle) {
-  std::lock_guard lock(mutex_);
-  if (handle <= 0 || !connection_->alive()) return std::nullopt;
-  Window window = static_cast<Window>(handle);
+Window X11Desktop::topLevel(Window window) {
   ErrorTrap trap(display());
-  // The outer rectangle is that of the window's top-level ancestor: the
-  // window manager's frame when there is one.
   Window top = window;
   for (;;) {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display(), top, &root, &parent, &children, &count)) return std::nullopt;
+    if (!XQueryTree(display(), top, &root, &parent, &children, &count)) return None;
     if (children) XFree(children);
     if (parent == root || parent == None) break;
     top = parent;
   }
+  return trap.failed() ? None : top;
+}
+
+std::optional<Rect> X11Desktop::windowRect(WindowHandle handle) {
+  std::lock_guard lock(mutex_);
+  if (handle <= 0 || !connection_->alive()) return std::nullopt;
+  Window top = topLevel(static_cast<Window>(handle));
+  if (top == None) return std::nullopt;
+  ErrorTrap trap(display());
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display(), top, &attributes) || trap.failed()) return std::nullopt;
   int x = attributes.x, y = attributes.y;
   if (top == connection_->root()) x = y = 0;
   int border = attributes.border_width;
   return Rect{x, y, x + attributes.width + 2 * border, y + attributes.height + 2 * border};
+}
+
+BmpImage X11Desktop::captureScreen() {
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return {};
+  int screen = DefaultScreen(display());
+  return capturer_->screenRegion(0, 0, DisplayWidth(display(), screen), DisplayHeight(display(), screen), true);
+}
+
+BmpImage X11Desktop::captureWindow(WindowHandle window) {
+  std::optional<Rect> rect = windowRect(window);
+  if (!rect) return {};
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return {};
+  return capturer_->screenRegion(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, true);
+}
+
+BmpImage X11Desktop::screenCaptureFallback(int32_t width, int32_t height, int bits) {
+  if (bits == 0) bits = 24;
+  if (bits != 24) return {};  // the program asks for 24 bits only
+  std::lock_guard lock(mutex_);
+  if (!connection_->alive()) return {};
+  return capturer_->screenRegion(0, 0, width, height, false);
+}
+
+BmpImage X11Desktop::windowCaptureFallback(WindowHandle window) {
+  std::lock_guard lock(mutex_);
+  if (window <= 0 || !connection_->alive()) return {};
+  Window top = topLevel(static_cast<Window>(window));
+  if (top == None) return {};
+  return capturer_->windowPixels(top);
 }
 
 Point X11Desktop::clientToScreen(WindowHandle handle, Point point) {

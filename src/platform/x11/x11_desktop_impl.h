@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/desktop.h"
+#include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_keys.h"
@@ -33,6 +34,10 @@ class X11Desktop : public Desktop {
   std::string windowText(WindowHandle window) override;
   std::string className(WindowHandle window) override;
   WindowHandle desktopWindow() override;
+  BmpImage captureScreen() override;
+  BmpImage captureWindow(WindowHandle window) override;
+  BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override;
+  BmpImage windowCaptureFallback(WindowHandle window) override;
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override;
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
@@ -45,6 +50,9 @@ class X11Desktop : public Desktop {
   void fakeButton(unsigned button, bool press);
   void fakeKey(KeyCode code, bool press);
   bool exists(Window window);
+  // The window's ancestor that is a child of the root: the window
+  // manager's frame when there is one. None when the window is gone.
+  Window topLevel(Window window);
   void sendButton(Window window, Point at, unsigned button, bool press, unsigned state);
   void sendKey(Window window, int32_t vk, bool press);
 
@@ -52,6 +60,7 @@ class X11Desktop : public Desktop {
   std::unique_ptr<Clipboard> clipboard_;
   std::recursive_mutex mutex_;  // one sequence of calls on the connection at a time
   std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Capturer> capturer_;
   bool xtest_ = false;
   // Modifier keys posted down to each window and not yet posted up.
   std::map<WindowHandle, unsigned> posted_modifiers_;

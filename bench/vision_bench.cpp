@@ -1,0 +1,176 @@
+// Capture and picture-search speeds against the floor of one memcpy of a
+// 32-bit 1920 x 1080 frame and against OpenCV's matchTemplate on the same
+// data, measured in one run. Prints the median of each and its ratios.
+//
+//   bench_vision [repeats]
+//
+// Starts an Xvfb of its own (1920 x 1080) for the captures.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bench/xvfb_display.h"
+#include "platform/x11/x11_desktop.h"
+#include "vision/anchor_search.h"
+#include "vision/bmp.h"
+#include "vision/palette_search.h"
+#include "vision/tolerance_search.h"
+
+using namespace quillon;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kPicture = 40;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The floor and each operation are timed in turn, round after round, so
+// that both see the same state of a machine whose speed wanders; ratios
+// are taken round by round. Each round takes the better of two runs of the
+// operation and of three of the floor, so both run with warm caches.
+struct Timing {
+  double ms;          // median time
+  double ratio;       // median of the rounds' time / warm floor time
+  double cold_ratio;  // the same against the floor with cold caches
+};
+
+std::function<void()> g_floor;
+std::vector<char> g_evict(64 << 20, 1);
+
+// The floor with caches emptied first by 64 MB of other traffic.
+double ColdFloorMs() {
+  volatile char sink = 0;
+  for (size_t i = 0; i < g_evict.size(); i += 64) sink = static_cast<char>(sink + g_evict[i]);
+  return Ms(g_floor);
+}
+
+Timing Measure(int repeats, const std::function<void()>& work) {
+  work();  // warm up
+  std::vector<double> times, ratios, cold_ratios;
+  for (int i = 0; i < repeats; ++i) {
+    double floor = std::min({Ms(g_floor), Ms(g_floor), Ms(g_floor)});
+    double cold = ColdFloorMs();
+    double ms = std::min(Ms(work), Ms(work));
+    times.push_back(ms);
+    ratios.push_back(ms / floor);
+    cold_ratios.push_back(ms / cold);
+  }
+  return {Median(times), Median(ratios), Median(cold_ratios)};
+}
+
+vision::RgbImage Noise(int width, int height, uint32_t seed) {
+  std::mt19937 random(seed);
+  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(random());
+  return image;
+}
+
+// 90 % of the pixels the given colour, the rest noise.
+vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
+  vision::RgbImage image = Noise(kWidth, kHeight, seed);
+  std::mt19937 random(seed + 1);
+  for (size_t i = 0; i < image.pixels.size(); i += 3) {
+    if (random() % 10 != 0) std::memcpy(&image.pixels[i], colour, 3);
+  }
+  return image;
+}
+
+cv::Mat ToMat(const vision::RgbImage& image) {
+  return cv::Mat(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.pixels.data())).clone();
+}
+
+struct Line {
+  std::string name;
+  Timing timing;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+  std::vector<char> frame(static_cast<size_t>(kWidth) * kHeight * 4, 7), copy(frame.size());
+  g_floor = [&] {
+    std::memcpy(copy.data(), frame.data(), frame.size());
+    asm volatile("" : : "r"(copy.data()) : "memory");
+  };
+  Timing floor = Measure(repeats, g_floor);
+  std::vector<double> colds;
+  for (int i = 0; i < repeats; ++i) colds.push_back(ColdFloorMs());
+  double cold_floor = Median(colds);
+
+  std::vector<Line> lines;
+  {
+    bench::XvfbDisplay xvfb(kWidth, kHeight);
+    std::unique_ptr<platform::Desktop> desktop = xvfb.ok() ? platform::x11::OpenDesktop() : nullptr;
+    if (desktop) {
+      lines.push_back({"capture, shared memory (captureScreen)", Measure(repeats, [&] { desktop->captureScreen(); })});
+      lines.push_back({"capture, XGetImage (screenCaptureFallback)",
+                       Measure(std::max(3, repeats / 3), [&] { desktop->screenCaptureFallback(kWidth, kHeight, 0); })});
+    } else {
+      std::printf("no Xvfb: captures not measured\n");
+    }
+  }
+
+  vision::RgbImage picture = Noise(kPicture, kPicture, 99);
+  std::string picture_bmp = vision::EncodeBmp24(picture);
+  struct Screen {
+    const char* name;
+    vision::RgbImage image;
+  } screens[] = {{"noisy", Noise(kWidth, kHeight, 1)}, {"90% anchor colour", MostlyOneColour(picture.at(0, 0), 2)}};
+
+  Timing opencv_timing{0, 0, 0};
+  for (const Screen& screen : screens) {
+    std::string capture = vision::EncodeBmp24(screen.image);
+    cv::Mat image = ToMat(screen.image), templ = ToMat(picture), result;
+    Timing opencv = Measure(std::max(3, repeats / 3), [&] {
+      cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
+      double low, high;
+      cv::Point where_low, where_high;
+      cv::minMaxLoc(result, &low, &high, &where_low, &where_high);
+    });
+    if (opencv_timing.ms == 0) opencv_timing = opencv;
+    auto search = [&](const char* what, const std::function<void()>& work, int times) {
+      lines.push_back({std::string(what) + ", " + screen.name, Measure(times, work)});
+    };
+    lines.push_back({std::string("OpenCV matchTemplate + minMaxLoc, ") + screen.name, opencv});
+    search("mode A", [&] { vision::RowStripSearch(capture, picture_bmp); }, repeats);
+    search("mode B exact", [&] {
+      vision::TolerancePixelSearch(capture, picture_bmp, 0, 0, kWidth, kHeight, "000000", 100, 0);
+    }, repeats);
+    search("mode B tolerance 17", [&] {
+      vision::TolerancePixelSearch(capture, picture_bmp, 0, 0, kWidth, kHeight, "111111", 90, 0);
+    }, repeats);
+    search("mode C", [&] { vision::RandomAnchorSearch(capture, picture_bmp, 90, true, 90, true); }, 3);
+  }
+
+  std::printf("%-52s %10s %9s %9s %9s\n", "", "median ms", "x memcpy", "x cold", "OpenCV/x");
+  std::printf("%-52s %10.3f %9s %9s\n", "memcpy of the 32-bit frame, warm caches (floor)", floor.ms, "1", "");
+  std::printf("%-52s %10.3f %9s %9s\n", "memcpy of the 32-bit frame, cold caches", cold_floor, "", "1");
+  for (const Line& line : lines) {
+    std::printf("%-52s %10.3f %9.2f %9.2f %9.1f\n", line.name.c_str(), line.timing.ms, line.timing.ratio,
+                line.timing.cold_ratio, opencv_timing.ms / line.timing.ms);
+  }
+  std::printf("(x memcpy, x cold: the median over rounds of the time against the fastest of three\n"
+              " memcpy in the same round, or against one memcpy after 64 MB of other traffic;\n"
+              " OpenCV/x: OpenCV's median time on the noisy screen over this one)\n");
+  return 0;
+}

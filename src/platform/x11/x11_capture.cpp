@@ -1,0 +1,246 @@
+#include "platform/x11/x11_capture.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_connection.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
+namespace quillon::platform::x11 {
+namespace {
+
+bool IsBgrx(const XImage* image) {
+  return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+         image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels of blue, green, red, pad become 48 bytes per step: each
+// group of four is packed to twelve bytes, and the four groups are joined
+// into three stores.
+__attribute__((target("ssse3"))) int PackBgrxSsse3(const uint8_t* in, uint8_t* out, int count) {
+  const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i* from = reinterpret_cast<const __m128i*>(in + i * 4);
+    __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(from), shuffle);
+    __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(from + 1), shuffle);
+    __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(from + 2), shuffle);
+    __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(from + 3), shuffle);
+    __m128i* to = reinterpret_cast<__m128i*>(out + i * 3);
+    _mm_storeu_si128(to, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(to + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(to + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+unsigned Scale(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = __builtin_ctzl(mask);
+  unsigned long max = mask >> shift;
+  return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+void ConvertRow(const XImage* image, int row, char* out) {
+  const auto* in = reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line;
+  auto* to = reinterpret_cast<uint8_t*>(out);
+  if (IsBgrx(image)) {
+    int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasSsse3()) i = PackBgrxSsse3(in, to, image->width);
+#endif
+    for (; i < image->width; ++i) {
+      to[i * 3] = in[i * 4], to[i * 3 + 1] = in[i * 4 + 1], to[i * 3 + 2] = in[i * 4 + 2];
+    }
+    return;
+  }
+  for (int x = 0; x < image->width; ++x) {  // any other visual, the slow way
+    unsigned long pixel = XGetPixel(const_cast<XImage*>(image), x, row);
+    to[x * 3] = static_cast<uint8_t>(Scale(pixel, image->blue_mask));
+    to[x * 3 + 1] = static_cast<uint8_t>(Scale(pixel, image->green_mask));
+    to[x * 3 + 2] = static_cast<uint8_t>(Scale(pixel, image->red_mask));
+  }
+}
+
+Capturer::Capturer(Display* display) : display_(display) {
+  int major, minor;
+  Bool pixmaps;
+  shm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps);
+  int event_base, error_base;
+  composite_ = XCompositeQueryExtension(display_, &event_base, &error_base);
+}
+
+Capturer::~Capturer() { dropShared(); }
+
+void Capturer::dropShared() {
+  if (segment_size_ == 0) return;
+  XShmDetach(display_, &segment_);
+  XSync(display_, False);
+  shmdt(segment_.shmaddr);
+  segment_size_ = 0;
+}
+
+XImage* Capturer::sharedImage(int width, int height) {
+  int screen = DefaultScreen(display_);
+  XImage* image = XShmCreateImage(display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen), ZPixmap,
+                                  nullptr, &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image) return nullptr;
+  size_t needed = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+  if (needed > segment_size_) {
+    dropShared();
+    int id = shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
+    if (id < 0) {
+      XDestroyImage(image);
+      return nullptr;
+    }
+    segment_.shmid = id;
+    segment_.shmaddr = static_cast<char*>(shmat(id, nullptr, 0));
+    segment_.readOnly = False;
+    ErrorTrap trap(display_);
+    bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment_);
+    attached = !trap.failed() && attached;
+    shmctl(id, IPC_RMID, nullptr);  // goes away with the last detach
+    if (!attached) {
+      if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+      shm_ = false;  // a server that cannot share memory with us: plain reads from now on
+      XDestroyImage(image);
+      return nullptr;
+    }
+    segment_size_ = needed;
+  }
+  image->data = segment_.shmaddr;
+  return image;
+}
+
+BmpImage Capturer::screenRegion(int x, int y, int width, int height, bool shared) {
+  if (width <= 0 || height <= 0) return {};
+  int screen = DefaultScreen(display_);
+  int sw = DisplayWidth(display_, screen), sh = DisplayHeight(display_, screen);
+  const size_t stride = BmpStride(width, 24);
+  const size_t size = stride * static_cast<size_t>(height);
+
+  // The part on the screen; the rest is black.
+  int left = std::max(x, 0), top = std::max(y, 0);
+  int right = std::min(x + width, sw), bottom = std::min(y + height, sh);
+  XImage* image = nullptr;
+  bool from_segment = false;
+  if (right > left && bottom > top) {
+    int cw = right - left, ch = bottom - top;
+    if (shared && shm_) {
+      image = sharedImage(cw, ch);
+      if (image) {
+        // The reply tells whether it worked; an error is dropped quietly.
+        if (XShmGetImage(display_, DefaultRootWindow(display_), image, left, top, AllPlanes)) {
+          from_segment = true;
+        } else {
+          image->data = nullptr;
+          XDestroyImage(image);
+          image = nullptr;
+        }
+      }
+    }
+    if (!image) {
+      ErrorTrap trap(display_);
+      image = XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(cw),
+                        static_cast<unsigned>(ch), AllPlanes, ZPixmap);
+      if (trap.failed() && image) {
+        XDestroyImage(image);
+        image = nullptr;
+      }
+      if (!image) return {};
+    }
+  }
+
+  // The rows are appended bottom row first, each converted in a small
+  // buffer first: the image is written once, never cleared beforehand.
+  BmpImage out;
+  out.reserve(kBmpHeadersSize + size);
+  out.resize(kBmpHeadersSize);
+  WriteBmpHeaders(out.data(), width, height, 24, static_cast<uint32_t>(size));
+  std::vector<char> row(stride, '\0');
+  for (int out_row = 0; out_row < height; ++out_row) {
+    int screen_y = y + height - 1 - out_row;
+    bool shown = image && screen_y >= top && screen_y < bottom;
+    if (shown) {
+      std::fill(row.begin(), row.begin() + (left - x) * 3, '\0');
+      ConvertRow(image, screen_y - top, row.data() + static_cast<size_t>(left - x) * 3);
+      std::fill(row.begin() + (right - x) * 3, row.end(), '\0');
+    } else {
+      std::fill(row.begin(), row.end(), '\0');
+    }
+    out.append(row.data(), stride);
+  }
+  if (image) {
+    if (from_segment) image->data = nullptr;  // the segment is kept for the next capture
+    XDestroyImage(image);
+  }
+  return out;
+}
+
+BmpImage Capturer::windowPixels(Window top) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, top, &attributes) || trap.failed()) return {};
+  Drawable source = top;
+  Pixmap pixmap = None;
+  if (composite_) {
+    if (redirected_.insert(top).second) {
+      // Once redirected the window keeps its own pixels off screen; it
+      // draws them again when told, which takes its program a moment.
+      XCompositeRedirectWindow(display_, top, CompositeRedirectAutomatic);
+      XSync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    pixmap = XCompositeNameWindowPixmap(display_, top);
+    if (!trap.failed() && pixmap != None) source = pixmap;
+  }
+  int width = attributes.width + 2 * attributes.border_width;
+  int height = attributes.height + 2 * attributes.border_width;
+  XImage* image = XGetImage(display_, source, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (pixmap != None) XFreePixmap(display_, pixmap);
+  if (trap.failed() || !image) {
+    if (image) XDestroyImage(image);
+    return {};
+  }
+  // A pixmap has no visual: its pixels are laid out as the window's.
+  if (image->red_mask == 0 && attributes.visual) {
+    image->red_mask = attributes.visual->red_mask;
+    image->green_mask = attributes.visual->green_mask;
+    image->blue_mask = attributes.visual->blue_mask;
+  }
+  const size_t stride = BmpStride(width, 32);
+  const size_t size = stride * static_cast<size_t>(height);
+  BmpImage out(kBmpHeadersSize + size, '\0');
+  WriteBmpHeaders(out.data(), width, height, 32, static_cast<uint32_t>(size));
+  std::vector<char> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    ConvertRow(image, y, row.data());
+    char* to = out.data() + kBmpHeadersSize + static_cast<size_t>(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) std::memcpy(to + x * 4, row.data() + x * 3, 3);
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+}  // namespace quillon::platform::x11

@@ -1,0 +1,134 @@
+#include "runner/commands/find_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/images.h"
+#include "support/runner_fixture.h"
+
+namespace quillon {
+namespace {
+
+using testing::MakeBmp;
+using testing::Noise;
+using testing::Overlay;
+using testing::Row;
+using Log = std::vector<std::string>;
+
+// A screen of noise with a 12 x 10 picture of other noise at (300, 200),
+// the picture saved as "p.bmp" in the project's data folder.
+class Find : public testing::RunnerTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(home / "data");
+    workspace.setCurrentPath(home.path().string());
+    picture = MakeBmp(12, 10, Noise(2));
+    std::ofstream(home / "data" / "p.bmp", std::ios::binary) << picture;
+    desktop.setScreenImage(MakeBmp(640, 480, Overlay(Noise(1), Noise(2), 300, 200, 12, 10)));
+    desktop.setCursorPos(1, 1);
+  }
+
+  // Runs one find row with a success action that moves the cursor, then
+  // tells where the cursor went (or "-" when it did not move).
+  std::string findAt(const std::string& spec, const std::string& background = "") {
+    desktop.setCursorPos(1, 1);
+    desktop.clearLog();
+    script({Row({"", "找图", "p.bmp", spec, "鼠标移动;偏移:0,0;", "", background})});
+    run();
+    platform::Point p = desktop.cursorPos();
+    return p == platform::Point{1, 1} ? "-" : std::to_string(p.x) + "," + std::to_string(p.y);
+  }
+
+  std::string picture;
+};
+
+TEST_F(Find, EachModeWholeAndInARectangle) {
+  struct {
+    const char* spec;
+    const char* expected;
+  } cases[] = {
+      {"A-0,0,0,0", "306,204"},          // mode A: the centre, counted from the bottom row
+      {"A-250,150,400,300", "306,204"},  // cropped: the rectangle's corner added back
+      {"B90-0,0,0,0", "300,200"},        // mode B: the top-left corner
+      {"B90-290,190,320,220", "300,200"},
+      {"B90-290,190,310,220", "-"},      // rectangle too narrow for the picture
+      {"C90-0,0,0,0", "300,200"},
+      {"C90-100,100,400,300", "300,200"},
+      {"C90-305,0,640,480", "-"},        // the picture lies left of the rectangle
+      {"M90-0,0,0,0", "-"},              // no Dm component
+      {"A-0,0,0", "-"},                  // malformed
+      {"A90", "-"},
+      {"-A-0,0,0,0", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    EXPECT_EQ(findAt(c.spec), c.expected);
+  }
+}
+
+TEST_F(Find, MissingPictureOrCaptureTakesTheFailureAction) {
+  script({Row({"", "找图", "gone.bmp", "B90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:no"}), Row({}), Row({"no"})});
+  run();
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 2}));
+  desktop.setScreenImage("");  // the first way fails: the fallback, empty too
+  EXPECT_EQ(findAt("B90-0,0,0,0"), "-");
+  EXPECT_EQ(desktop.log("screenCaptureFallback"), (Log{"screenCaptureFallback 1920,1080,0"}));
+}
+
+TEST_F(Find, ResultActions) {
+  struct {
+    const char* success;
+    const char* failure;
+    const char* spec;
+    Log log;
+    std::vector<int> rows;
+  } cases[] = {
+      {"鼠标:左键单击;偏移:10,-5;", "", "B90-0,0,0,0",
+       {"setCursorPos 310,195", "mouseEvent 0x2 0", "wait 25", "mouseEvent 0x4 0"}, {0, 1, 2}},
+      {"鼠标:右键双击;偏移:-4,12;", "", "B90-0,0,0,0",
+       {"setCursorPos 296,212", "mouseEvent 0x8 0", "wait 25", "mouseEvent 0x10 0", "wait 25", "mouseEvent 0x8 0",
+        "wait 25", "mouseEvent 0x10 0"},
+       {0, 1, 2}},
+      {"书签:end", "", "B90-0,0,0,0", {}, {0, 2}},
+      {"", "书签:end", "B90-0,0,0,0", {}, {0, 1, 2}},
+      {"鼠标移动;偏移:1,1;", "书签:END", "M90-0,0,0,0", {}, {0, 2}},
+      {"鼠标移动;偏移:1,1;", "鼠标移动", "M90-0,0,0,0", {}, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.success) + "|" + c.failure);
+    script({Row({"", "找图", "p.bmp", c.spec, c.success, c.failure}), Row({}), Row({"end"})});
+    desktop.clearLog();
+    run();
+    Log acted;
+    for (const std::string& call : desktop.log()) {
+      if (call != "captureScreen") acted.push_back(call);
+    }
+    EXPECT_EQ(acted, c.log);
+    EXPECT_EQ(recorder.rows(), c.rows);
+    recorder.clear();
+  }
+}
+
+TEST_F(Find, BackgroundRowsSearchTheBoundWindow) {
+  // The window's outer corner at (280, 180): the picture is at (20, 20) in
+  // its capture.
+  desktop.addWindow(9, {{280, 180, 400, 300}, {284, 200}, "", "", {}});
+  runner.BoundWindow = 9;
+  desktop.clearLog();
+  script({Row({"", "找图", "p.bmp", "B90-0,0,0,0", "鼠标:左键单击;偏移:1,2;", "", "真"}),
+          Row({"", "找图", "p.bmp", "B90-0,0,0,0", "鼠标移动;偏移:0,0;", "", "真"})});
+  run();
+  EXPECT_EQ(desktop.log(), (Log{"captureWindow 9", "post 9 0x200 0x2 0x160015", "post 9 0x201 0x1 0x160015",
+                                "post 9 0x202 0x0 0x160015", "captureWindow 9", "setCursorPos 20,20"}));
+}
+
+TEST_F(Find, WindowFallbackWhenTheWindowCaptureFails) {
+  desktop.addWindow(9, {{0, 0, 0, 0}, {0, 0}, "", "", MakeBmp(50, 40, Overlay(Noise(3), Noise(2), 7, 8, 12, 10), 32)});
+  runner.BoundWindow = 9;
+  EXPECT_EQ(findAt("B90-0,0,0,0", "真"), "7,8");
+  EXPECT_EQ(desktop.log("window"), (Log{"windowCaptureFallback 9"}));
+}
+
+}  // namespace
+}  // namespace quillon
