@@ -23,6 +23,7 @@
 #include "vision/anchor_search.h"
 #include "vision/bmp.h"
 #include "vision/palette_search.h"
+#include "vision/template_search.h"
 #include "vision/tolerance_search.h"
 
 using namespace quillon;
@@ -138,15 +139,17 @@ int main(int argc, char** argv) {
   } screens[] = {{"noisy", Noise(kWidth, kHeight, 1)}, {"90% anchor colour", MostlyOneColour(picture.at(0, 0), 2)}};
 
   Timing opencv_timing{0, 0, 0};
+  std::vector<double> mode_d;  // mode D's time over OpenCV's on the same screen
   for (const Screen& screen : screens) {
     std::string capture = vision::EncodeBmp24(screen.image);
     cv::Mat image = ToMat(screen.image), templ = ToMat(picture), result;
-    Timing opencv = Measure(std::max(3, repeats / 3), [&] {
+    auto opencv_call = [&] {
       cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
       double low, high;
       cv::Point where_low, where_high;
       cv::minMaxLoc(result, &low, &high, &where_low, &where_high);
-    });
+    };
+    Timing opencv = Measure(std::max(3, repeats / 3), opencv_call);
     if (opencv_timing.ms == 0) opencv_timing = opencv;
     auto search = [&](const char* what, const std::function<void()>& work, int times) {
       lines.push_back({std::string(what) + ", " + screen.name, Measure(times, work)});
@@ -160,6 +163,22 @@ int main(int argc, char** argv) {
       vision::TolerancePixelSearch(capture, picture_bmp, 0, 0, kWidth, kHeight, "111111", 90, 0);
     }, repeats);
     search("mode C", [&] { vision::RandomAnchorSearch(capture, picture_bmp, 90, true, 90, true); }, 3);
+    // Mode D as the find command runs it: the capture goes to a temporary
+    // file, the bridge decodes both files, matches and finds the maximum.
+    std::optional<vision::TemporaryCaptureFile> picture_file = vision::TemporaryCaptureFile::Write(picture_bmp);
+    auto mode_d_search = [&] {
+      std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
+      vision::TemplateMatchSearch(file->path().string(), picture_file->path().string(), 0.9);
+    };
+    Timing d = Measure(std::max(3, repeats / 3), mode_d_search);
+    lines.push_back({std::string("mode D, ") + screen.name, d});
+    // Against the direct call round by round, each the better of two runs.
+    std::vector<double> ratios;
+    for (int i = 0; i < std::max(3, repeats / 3); ++i) {
+      double direct = std::min(Ms(opencv_call), Ms(opencv_call));
+      ratios.push_back(std::min(Ms(mode_d_search), Ms(mode_d_search)) / direct);
+    }
+    mode_d.push_back(Median(ratios));
   }
 
   std::printf("%-52s %10s %9s %9s %9s\n", "", "median ms", "x memcpy", "x cold", "OpenCV/x");
@@ -168,6 +187,9 @@ int main(int argc, char** argv) {
   for (const Line& line : lines) {
     std::printf("%-52s %10.3f %9.2f %9.2f %9.1f\n", line.name.c_str(), line.timing.ms, line.timing.ratio,
                 line.timing.cold_ratio, opencv_timing.ms / line.timing.ms);
+  }
+  for (size_t i = 0; i < mode_d.size(); ++i) {
+    std::printf("mode D / direct matchTemplate + minMaxLoc, %s: %.3f\n", screens[i].name, mode_d[i]);
   }
   std::printf("(x memcpy, x cold: the median over rounds of the time against the fastest of three\n"
               " memcpy in the same round, or against one memcpy after 64 MB of other traffic;\n"

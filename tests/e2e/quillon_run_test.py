@@ -162,6 +162,28 @@ class QuillonRun(unittest.TestCase):
                 for line in out.split("\n")[:-1]:
                     self.assertEqual(len(line.split("\t")), 8)
 
+    def test_missing_vision_library_is_reported_once(self):
+        import shutil
+        alone = os.path.join(self.temp.name, "alone")
+        os.makedirs(alone)
+        shutil.copy(BINARY, alone)
+        folder = self.project([["", "找图", "p.bmp", "D90-0,0,0,0", "", "书签:missed"],
+                               ["", "找图", "p.bmp", "D90-0,0,0,0", "", "书签:missed"],
+                               ["missed"], ["", "变量赋值", "missed", "1"]])
+        os.makedirs(os.path.join(folder, "data"))
+        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
+            f.write(b"BM")
+        env = dict(self.env)
+        env.pop("LD_LIBRARY_PATH", None)
+        result = subprocess.run([os.path.join(alone, os.path.basename(BINARY)), "--variables", folder],
+                                capture_output=True, env=env, timeout=30)
+        self.assertEqual(result.returncode, 0)
+        err = result.stderr.decode()
+        self.assertEqual(err.count("cannot be loaded"), 1, err)
+        self.assertIn("libglimmer.so", err)
+        self.assertIn("OCV_imread", err)
+        self.assertTrue(result.stdout.decode().endswith("--\nmissed=1\n"))
+
     def test_project_without_script_runs_nothing(self):
         folder = os.path.join(self.temp.name, "bare")
         os.makedirs(folder)

@@ -32,6 +32,9 @@ class X11Find(unittest.TestCase):
         bmp.write(os.path.join(cls.temp.name, "scene.bmp"), 200, 150, scene)
         px, py = PICTURE_AT
         cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+        # The same part a little brighter: only template matching finds it.
+        brighter = lambda x, y: tuple(min(255, c + 20) for c in scene(x + px, y + py))
+        cls.brighter = bmp.encode(*PICTURE_SIZE, brighter)
         cls.shown = Probe(PROBE, cls.env, "--at", "%d,%d" % WINDOW_AT, "--image",
                           os.path.join(cls.temp.name, "scene.bmp"))
 
@@ -47,6 +50,8 @@ class X11Find(unittest.TestCase):
         os.makedirs(os.path.join(folder, "data"))
         with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
             f.write(self.picture)
+        with open(os.path.join(folder, "data", "bright.bmp"), "wb") as f:
+            f.write(self.brighter)
         return folder
 
     def clicks(self, probe, *args):
@@ -67,13 +72,22 @@ class X11Find(unittest.TestCase):
             ("B90-" + region, (px, py)),
             ("C90-0,0,0,0", (px, py)),
             ("C90-" + region, (px, py)),
+            ("D90-0,0,0,0", (px, py)),
+            ("D95-" + region, (px, py)),
         ]
         for spec, (x, y) in cases:
             with self.subTest(spec=spec):
-                folder = self.project([["", "找图", "p.bmp", spec, "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+                picture = "bright.bmp" if spec.startswith("D") else "p.bmp"
+                folder = self.project([["", "找图", picture, spec, "鼠标:左键单击;偏移:0,0;", "书签:miss"],
                                        ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
                 self.assertEqual(self.clicks(self.shown, folder),
                                  ["button press 1 at %d,%d state=0x0 send=0" % (x, y)])
+
+    def test_only_template_matching_finds_a_brighter_copy(self):
+        for spec in ["A-0,0,0,0", "B90-0,0,0,0", "C90-0,0,0,0"]:
+            with self.subTest(spec=spec):
+                folder = self.project([["", "找图", "bright.bmp", spec, "鼠标:左键单击;偏移:0,0;"]])
+                self.assertEqual(self.clicks(self.shown, folder), [])
 
     def test_background_row_in_a_partly_covered_window(self):
         # The bound window's left part is covered; the picture is in the

@@ -57,6 +57,9 @@ TEST_F(Find, EachModeWholeAndInARectangle) {
       {"C90-100,100,400,300", "300,200"},
       {"C90-305,0,640,480", "-"},        // the picture lies left of the rectangle
       {"M90-0,0,0,0", "-"},              // no Dm component
+      {"D90-0,0,0,0", "300,200"},        // template matching: the top-left corner
+      {"X100-290,190,320,220", "300,200"},  // any other letter too; the crop's corner added back
+      {"D90-295,190,310,220", "-"},      // the picture is larger than the crop
       {"A-0,0,0", "-"},                  // malformed
       {"A90", "-"},
       {"-A-0,0,0,0", "-"},
@@ -65,6 +68,15 @@ TEST_F(Find, EachModeWholeAndInARectangle) {
     SCOPED_TRACE(c.spec);
     EXPECT_EQ(findAt(c.spec), c.expected);
   }
+}
+
+TEST_F(Find, TemplateMatchingLeavesNoTemporaryFile) {
+  testing::TempFolder temp;
+  ::setenv("TMPDIR", temp.path().c_str(), 1);
+  EXPECT_EQ(findAt("D90-0,0,0,0"), "300,200");
+  EXPECT_EQ(findAt("D90-0,0,5,5"), "-");
+  ::unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 TEST_F(Find, MissingPictureOrCaptureTakesTheFailureAction) {

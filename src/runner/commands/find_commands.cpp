@@ -14,6 +14,7 @@
 #include "vision/capture.h"
 #include "vision/crop.h"
 #include "vision/palette_search.h"
+#include "vision/template_search.h"
 #include "vision/tolerance_search.h"
 
 namespace quillon {
@@ -128,10 +129,16 @@ class FindHandlers {
     } else if (spec->mode == "C") {
       crop();
       found = vision::RandomAnchorSearch(capture, *picture.bytes, spec->similarity, true, spec->similarity, true);
-    } else {
-      // "M" searches through the Dm component and every other letter by
-      // template matching; neither is available here, so they find nothing.
+    } else if (spec->mode == "M") {
+      // The search of the Dm component, which is not available here.
       return {};
+    } else {
+      // Every other letter: template matching through the vision bridge,
+      // which reads the capture from a file of its own.
+      crop();
+      std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
+      if (!file) return {};
+      found = vision::TemplateMatchSearch(file->path().string(), path.string(), spec->similarity / 100.0);
     }
     if (cropped && found.found()) {
       found.x = static_cast<int32_t>(int64_t{found.x} + spec->left);
