@@ -18,7 +18,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "bench/xvfb_display.h"
+#include "support/xvfb.h"
 #include "platform/x11/x11_desktop.h"
 #include "vision/anchor_search.h"
 #include "vision/bmp.h"
@@ -120,8 +120,9 @@ int main(int argc, char** argv) {
 
   std::vector<Line> lines;
   {
-    bench::XvfbDisplay xvfb(kWidth, kHeight);
-    std::unique_ptr<platform::Desktop> desktop = xvfb.ok() ? platform::x11::OpenDesktop() : nullptr;
+    testing::XvfbProcess xvfb;
+    xvfb.start(kWidth, kHeight);
+    std::unique_ptr<platform::Desktop> desktop = xvfb.display().empty() ? nullptr : platform::x11::OpenDesktop();
     if (desktop) {
       lines.push_back({"capture, shared memory (captureScreen)", Measure(repeats, [&] { desktop->captureScreen(); })});
       lines.push_back({"capture, XGetImage (screenCaptureFallback)",

@@ -10,7 +10,8 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
-  xvfb xclip                         # tests on a private X server
+  xvfb xclip xdotool                 # tests on a private X server
+  fonts-wqy-microhei                 # Chinese characters on a fresh machine
 )
 
 missing=()

@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillon, and plays the demo project.
-# Any arguments are passed to quillon-run instead of the demo project.
+# Installs what is missing, builds Quillon and starts it on the demo project
+# (a copy in build/home, the program folder of these runs). Without a
+# display it runs on a private Xvfb and says how to look at it.
+#
+#   ./scripts/run.sh                   the program with its windows
+#   ./scripts/run.sh --headless [ARGS] quillon-run on the demo project (or ARGS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 ./scripts/install-deps.sh
 ./scripts/build.sh
-if [ $# -eq 0 ]; then
-  set -- --variables examples/demo
+
+export QUILLON_HOME="${QUILLON_HOME:-$PWD/build/home}"
+demo_home "$QUILLON_HOME"
+
+if [ "${1:-}" = "--headless" ]; then
+  shift
+  [ $# -eq 0 ] && set -- --variables "$QUILLON_HOME/demo"
+  exec ./build/bin/quillon-run "$@"
 fi
-exec ./build/bin/quillon-run "$@"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec ./build/bin/quillon
+fi
+
+start_xvfb 1280x1024
+trap stop_xvfb EXIT
+echo "There is no display: Quillon runs on the private display $DISPLAY with the demo project."
+echo "To look at it, from another terminal:"
+echo "  DISPLAY=$DISPLAY ./build/bin/quillon-screenshot quillon.png   # a picture of the screen"
+echo "  x11vnc -display $DISPLAY -localhost                        # then a VNC viewer on localhost"
+echo "  DISPLAY=$DISPLAY xdotool key F5                              # run the script (F6 stops it)"
+echo "Ctrl+C ends it."
+./build/bin/quillon

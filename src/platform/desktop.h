@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,12 @@ class Desktop {
   // processing their events meanwhile. 0 or less returns at once (after one
   // round of pending events on the user-interface thread).
   virtual void pumpingWait(int ms) = 0;
+
+  // A system-wide hotkey: `vk` without modifiers (Caps Lock and Num Lock
+  // states aside). `fired` is called with `id` on a thread of the
+  // desktop's own whenever the key is pressed. False when another program
+  // holds the key already.
+  virtual bool registerHotkey(int id, int32_t vk, std::function<void(int id)> fired) = 0;
 
   // The system clipboard as text; the empty text when it holds none.
   virtual std::string clipboardText() = 0;

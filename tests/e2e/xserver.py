@@ -1,10 +1,18 @@
 """An Xvfb of the test's own, and the probe window that prints the input it
 receives (tests/support/x11_probe.cpp)."""
 
+import ctypes
 import os
 import select
+import signal
 import subprocess
 import time
+
+
+def _die_with_parent():
+    """Run in the child: the kernel ends it when the test process dies."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Xvfb:
@@ -15,7 +23,8 @@ class Xvfb:
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 10
@@ -45,7 +54,8 @@ class Probe:
     """A probe window; lines() returns what it printed since the last call."""
 
     def __init__(self, binary, env, *args):
-        self.process = subprocess.Popen([binary, *args], stdout=subprocess.PIPE, env=env)
+        self.process = subprocess.Popen([binary, *args], stdout=subprocess.PIPE, env=env,
+                                        preexec_fn=_die_with_parent)
         self.buffer = b""
         ready = self.line(5)
         if not ready or not ready.startswith("ready "):

@@ -20,6 +20,7 @@
 #endif
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
+#define QUILLON_GTEST_XVFB
 #include "support/xvfb.h"
 
 namespace quillon::platform::x11 {

@@ -3,8 +3,11 @@
 // real X client receives.
 //
 //   x11_probe [--at X,Y] [--size W,H] [--title TEXT] [--no-focus] [--image FILE.bmp]
+//             [--grab KEY]
 //
-// With --image the window shows that 24-bit BMP and takes its size.
+// With --image the window shows that 24-bit BMP and takes its size; with
+// --grab it holds a global grab of that key (an X keysym name, F5 say), as
+// another program's hotkey would.
 // Prints "ready WINDOW" (decimal id) once mapped, then lines such as
 //   key press char=U+0061 sym=0x61 state=0x0 send=0
 //   button press 1 at 10,20 state=0x0 send=1
@@ -67,11 +70,13 @@ int main(int argc, char** argv) {
   std::string title = "Quillon probe";
   bool focus = true;
   std::vector<uint32_t> pixels;
+  const char* grab = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &x, &y);
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &width, &height);
     else if (!std::strcmp(argv[i], "--title") && i + 1 < argc) title = argv[++i];
     else if (!std::strcmp(argv[i], "--no-focus")) focus = false;
+    else if (!std::strcmp(argv[i], "--grab") && i + 1 < argc) grab = argv[++i];
     else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !LoadBmp(argv[++i], &width, &height, &pixels)) {
       std::fprintf(stderr, "x11_probe: cannot read %s\n", argv[i]);
       return 1;
@@ -83,6 +88,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   Window root = DefaultRootWindow(display);
+  if (grab) {
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(grab));
+    for (unsigned modifiers : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)}) {
+      XGrabKey(display, code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(display, False);
+  }
   XSetWindowAttributes attributes{};
   attributes.override_redirect = False;
   attributes.background_pixel = WhitePixel(display, DefaultScreen(display));

@@ -1,51 +1,64 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "support/subprocess.h"
+extern char** environ;
 
 namespace quillon::testing {
 
-// Starts an Xvfb server of its own on a free display for the tests of one
-// binary, points $DISPLAY at it, and ends it afterwards. -noreset keeps the
-// server's state when its last client goes.
-class XvfbEnvironment : public ::testing::Environment {
+// An Xvfb server of the tests' own on a free display; $DISPLAY points at
+// it while it runs, and it is ended by its id, or by the system when the
+// test process dies first. It writes nowhere the test's output goes, so a
+// runner waiting for that output is never kept waiting by it. -noreset
+// keeps the server's state when its last client goes.
+class XvfbProcess {
  public:
-  void SetUp() override {
+  // Empty until started; `display()` is empty when Xvfb could not start.
+  void start(int width = 1280, int height = 1024) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    std::string fd = std::to_string(fds[1]);
-    pid_t pid = -1;
-    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset"};
+    if (::pipe(fds) != 0) return;
+    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                                     "tcp", "-noreset"};
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0) << "Xvfb is not installed";
-    pid_ = pid;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+      ::close(fds[0]);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
     ::close(fds[1]);
     pollfd p{fds[0], POLLIN, 0};
     std::string number;
     char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start within 10 seconds";
+    if (number.empty()) return;
     display_ = ":" + number;
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
-
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status;
-      ::waitpid(pid_, &status, 0);
-    }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
-
+  ~XvfbProcess() { stop(); }
   const std::string& display() const { return display_; }
 
  private:
@@ -54,3 +67,25 @@ class XvfbEnvironment : public ::testing::Environment {
 };
 
 }  // namespace quillon::testing
+
+#if __has_include(<gtest/gtest.h>) && defined(QUILLON_GTEST_XVFB)
+#include <gtest/gtest.h>
+
+namespace quillon::testing {
+
+// The Xvfb of a GoogleTest binary, started before its tests and ended after.
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    xvfb_.start();
+    ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start within 10 seconds";
+  }
+  void TearDown() override { xvfb_.stop(); }
+  const std::string& display() const { return xvfb_.display(); }
+
+ private:
+  XvfbProcess xvfb_;
+};
+
+}  // namespace quillon::testing
+#endif

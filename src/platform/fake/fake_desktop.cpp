@@ -201,6 +201,26 @@ void FakeDesktop::postMessage(WindowHandle window, uint32_t message, uint64_t wp
          Hex(static_cast<uint32_t>(lparam)));
 }
 
+bool FakeDesktop::registerHotkey(int id, int32_t vk, std::function<void(int)> fired) {
+  record("registerHotkey " + std::to_string(id) + " " + std::to_string(vk));
+  std::lock_guard lock(mutex_);
+  if (taken_hotkeys.count(vk)) return false;
+  hotkeys_[vk] = {id, std::move(fired)};
+  return true;
+}
+
+bool FakeDesktop::pressHotkey(int32_t vk) {
+  std::pair<int, std::function<void(int)>> hotkey;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = hotkeys_.find(vk);
+    if (it == hotkeys_.end()) return false;
+    hotkey = it->second;
+  }
+  hotkey.second(hotkey.first);
+  return true;
+}
+
 void FakeDesktop::pumpingWait(int ms) {
   record("wait " + std::to_string(ms));
   if (real_waits) SleepMilliseconds(ms);

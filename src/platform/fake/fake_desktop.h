@@ -66,6 +66,11 @@ class FakeDesktop : public Desktop {
   BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override;
   BmpImage windowCaptureFallback(WindowHandle window) override;
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override;
+  bool registerHotkey(int id, int32_t vk, std::function<void(int)> fired) override;
+  // Keys that registerHotkey refuses, as if another program held them.
+  std::set<int32_t> taken_hotkeys;
+  // Presses a registered hotkey; false when none has this key.
+  bool pressHotkey(int32_t vk);
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
@@ -89,6 +94,7 @@ class FakeDesktop : public Desktop {
   BmpImage screen_image_;
   BmpImage screen_fallback_image_;
   std::vector<Call> calls_;
+  std::map<int32_t, std::pair<int, std::function<void(int)>>> hotkeys_;
 };
 
 }  // namespace quillon::platform

@@ -30,6 +30,7 @@ class NullDesktop : public Desktop {
   BmpImage screenCaptureFallback(int32_t, int32_t, int) override { return {}; }
   BmpImage windowCaptureFallback(WindowHandle) override { return {}; }
   void postMessage(WindowHandle, uint32_t, uint64_t, int64_t) override {}
+  bool registerHotkey(int, int32_t, std::function<void(int)>) override { return false; }
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;

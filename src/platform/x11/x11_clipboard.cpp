@@ -1,9 +1,6 @@
 #include "platform/x11/x11_clipboard.h"
 
 #include <X11/Xatom.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <vector>
@@ -80,8 +77,8 @@ std::unique_ptr<Clipboard> Clipboard::Open(const char* display_name) {
 }
 
 Clipboard::Clipboard(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)), display_(connection_->display()) {
-  window_ = XCreateSimpleWindow(display_, connection_->root(), -10, -10, 1, 1, 0, 0, 0);
+    : events_(std::move(connection)), display_(events_.display()), mutex_(events_.mutex()) {
+  window_ = XCreateSimpleWindow(display_, events_.connection().root(), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(display_, window_, PropertyChangeMask);
   clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
   targets_ = XInternAtom(display_, "TARGETS", False);
@@ -92,43 +89,10 @@ Clipboard::Clipboard(std::unique_ptr<Connection> connection)
   incr_ = XInternAtom(display_, "INCR", False);
   property_ = XInternAtom(display_, "QUILLON_CLIPBOARD", False);
   XFlush(display_);
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  thread_ = std::thread([this] { serve(); });
+  events_.start([this](XEvent& event) { handle(event); });
 }
 
-Clipboard::~Clipboard() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
-  if (thread_.joinable()) thread_.join();
-  if (wake_[0] >= 0) ::close(wake_[0]);
-  if (wake_[1] >= 0) ::close(wake_[1]);
-}
-
-void Clipboard::serve() {
-  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_ || !connection_->alive()) break;
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        handle(event);
-      }
-    }
-    ::poll(fds, wake_[0] >= 0 ? 2 : 1, 200);
-    char drain[16];
-    if (wake_[0] >= 0) {
-      while (::read(wake_[0], drain, sizeof drain) > 0) {
-      }
-    }
-  }
-  std::lock_guard lock(mutex_);
-  if (read_ == Read::kWaiting || read_ == Read::kIncremental) finishRead(std::nullopt);
-}
+Clipboard::~Clipboard() { events_.stop(); }
 
 void Clipboard::handle(XEvent& event) {
   switch (event.type) {
@@ -234,13 +198,13 @@ void Clipboard::receiveChunk(const XPropertyEvent& event) {
 std::string Clipboard::text() {
   std::unique_lock lock(mutex_);
   if (owned_) return owned_text_;
-  if (!connection_->alive() || read_ != Read::kIdle) return {};
+  if (!events_.connection().alive() || read_ != Read::kIdle) return {};
   read_ = Read::kWaiting;
   read_target_ = utf8_;
   read_buffer_.clear();
   XConvertSelection(display_, clipboard_, utf8_, property_, window_, CurrentTime);
   XFlush(display_);
-  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+  events_.wake();
   bool answered = read_done_.wait_for(lock, std::chrono::seconds(1), [this] { return read_ == Read::kDone; });
   std::string result = answered && read_result_ ? *read_result_ : std::string();
   read_ = Read::kIdle;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_event_thread.h"
 
 namespace quillon::platform::x11 {
 
@@ -29,23 +30,18 @@ class Clipboard {
 
  private:
   explicit Clipboard(std::unique_ptr<Connection> connection);
-  void serve();
   void handle(XEvent& event);
   void answer(const XSelectionRequestEvent& request);
   void receive(const XSelectionEvent& event);
   void receiveChunk(const XPropertyEvent& event);
   void finishRead(std::optional<std::string> result);
 
-  std::unique_ptr<Connection> connection_;
+  EventThread events_;
   Display* display_;
   Window window_;
   Atom clipboard_, targets_, utf8_, string_, text_atom_, plain_utf8_, incr_, property_;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
-
-  std::mutex mutex_;  // guards everything below and every call on display_
+  std::mutex& mutex_;  // the event thread's: guards everything below and every call on display_
   std::condition_variable read_done_;
-  bool stopping_ = false;
   bool owned_ = false;
   std::string owned_text_;
   // The read in progress: waiting for an answer, receiving INCR chunks.

@@ -19,11 +19,13 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* display_name) {
   std::unique_ptr<Connection> connection = Connection::Open(display_name);
   if (!connection) return nullptr;
   std::unique_ptr<Clipboard> clipboard = Clipboard::Open(display_name);
-  return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(connection), std::move(clipboard)));
+  return std::unique_ptr<X11Desktop>(
+      new X11Desktop(std::move(connection), std::move(clipboard), display_name ? display_name : ""));
 }
 
-X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard)
-    : connection_(std::move(connection)), clipboard_(std::move(clipboard)) {
+X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard,
+                       std::string display_name)
+    : connection_(std::move(connection)), clipboard_(std::move(clipboard)), display_name_(std::move(display_name)) {
   int event_base, error_base, major, minor;
   xtest_ = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
   if (!xtest_) std::fprintf(stderr, "quillon: the X server has no XTEST extension: input rows do nothing\n");
@@ -33,6 +35,7 @@ X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<C
 
 X11Desktop::~X11Desktop() {
   std::lock_guard lock(mutex_);
+  hotkeys_.reset();
   if (connection_->alive()) {
     keyboard_.reset();  // gives the spare keycodes back
     capturer_.reset();
@@ -410,6 +413,12 @@ void X11Desktop::postMessage(WindowHandle handle, uint32_t message, uint64_t wpa
     default: break;  // WM_CONTEXTMENU and others have no X counterpart
   }
   if (trap.failed()) posted_modifiers_.erase(handle);
+}
+
+bool X11Desktop::registerHotkey(int id, int32_t vk, std::function<void(int)> fired) {
+  std::lock_guard lock(mutex_);
+  if (!hotkeys_) hotkeys_ = Hotkeys::Open(display_name_.empty() ? nullptr : display_name_.c_str());
+  return hotkeys_ && hotkeys_->add(id, VirtualKeyToKeysym(vk), std::move(fired));
 }
 
 void X11Desktop::pumpingWait(int ms) { SleepMilliseconds(ms); }

@@ -8,6 +8,7 @@
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_keys.h"
 
 namespace quillon::platform::x11 {
@@ -39,6 +40,7 @@ class X11Desktop : public Desktop {
   BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override;
   BmpImage windowCaptureFallback(WindowHandle window) override;
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override;
+  bool registerHotkey(int id, int32_t vk, std::function<void(int)> fired) override;
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
@@ -46,7 +48,7 @@ class X11Desktop : public Desktop {
   Display* display() const { return connection_->display(); }
 
  private:
-  X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard);
+  X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<Clipboard> clipboard, std::string display_name);
   void fakeButton(unsigned button, bool press);
   void fakeKey(KeyCode code, bool press);
   bool exists(Window window);
@@ -61,6 +63,8 @@ class X11Desktop : public Desktop {
   std::recursive_mutex mutex_;  // one sequence of calls on the connection at a time
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Capturer> capturer_;
+  std::string display_name_;
+  std::unique_ptr<Hotkeys> hotkeys_;  // made on the first registration
   bool xtest_ = false;
   // Modifier keys posted down to each window and not yet posted up.
   std::map<WindowHandle, unsigned> posted_modifiers_;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: Quillon on a private Xvfb with the demo
+# project, its main window (docs/main-window.png) and its command editor
+# (docs/editor.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
+./scripts/build.sh >/dev/null
+
+home="$(mktemp -d)"
+trap 'stop_xvfb; [ -n "${quillon:-}" ] && kill "$quillon" 2>/dev/null; rm -rf "$home"' EXIT
+demo_home "$home"
+start_xvfb 1024x768
+QUILLON_HOME="$home" ./build/bin/quillon >/dev/null 2>&1 &
+quillon=$!
+
+window=$(xdotool search --sync --name '^demo$' | head -n 1)
+# Run the demo once, so the output column has something to show.
+xdotool key F5
+sleep 2
+mkdir -p docs
+shoot() {  # shoot WINDOW FILE: the window's rectangle of the screen
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  ./build/bin/quillon-screenshot "$2" "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+shoot "$window" docs/main-window.png
+
+# "编辑" > "载入指令窗口": the menu's fourth entry.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 55)) $((Y + 10)) click 1
+sleep 0.5
+xdotool key Down Down Down Down Return
+editor=$(xdotool search --sync --name '^ $' | head -n 1)
+sleep 0.5
+shoot "$editor" docs/editor.png
+echo "wrote docs/main-window.png and docs/editor.png"

@@ -1,0 +1,33 @@
+// quillon: the program with its windows.
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <iostream>
+
+#include "core/project/program_folder.h"
+#include "platform/null/null_desktop.h"
+#include "platform/x11/x11_desktop.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/qt_dialogs.h"
+#include "ui/shell/ui_desktop.h"
+#include "vision/bridge_loader.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillon"));
+
+  std::unique_ptr<quillon::platform::Desktop> x11 = quillon::platform::x11::OpenDesktop();
+  if (!x11) {
+    std::cerr << "quillon: cannot open the X display\n";
+    return 1;
+  }
+  quillon::ui::UiDesktop desktop(*x11);
+  quillon::ui::QtDialogs dialogs;
+  quillon::ui::MainWindow window(desktop, dialogs, quillon::ProgramFolder());
+  dialogs.setParent(&window);
+  quillon::vision::SetBridgeReporter([&dialogs](const std::string& message) { dialogs.message("错误", message); });
+  if (!window.startUp()) return 0;  // no project chosen
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+#include "ui/editor/editor_context.h"
+#include "ui/editor/panel_registry.h"
+
+namespace quillon::ui {
+
+// The command editor: the category tree "树型框_指令" on the left, the
+// picture-capture group above the panel area "外形框1", which shows the
+// panel of the node picked last.
+class EditorHost : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit EditorHost(EditorContext& context, QWidget* parent = nullptr);
+
+  QTreeWidget* tree() const { return tree_; }
+  QFrame* panelArea() const { return panel_area_; }
+  // The panel of that name, when it exists.
+  EditorPanel* panel(const std::string& name) const;
+  // The panel the editor showed last; null before any.
+  EditorPanel* shownPanel() const { return shown_; }
+
+  // What picking a node does; `parent_text` is empty for a top-level node.
+  void nodePicked(const QString& text, const QString& parent_text);
+
+ private:
+  void buildTree();
+  void buildCaptureGroup();
+  EditorPanel* create(const std::string& name);
+  void showPanel(const std::string& name);
+
+  EditorContext& context_;
+  QTreeWidget* tree_;
+  QFrame* panel_area_;
+  std::map<std::string, QPointer<EditorPanel>> panels_;
+  EditorPanel* shown_ = nullptr;
+};
+
+}  // namespace quillon::ui

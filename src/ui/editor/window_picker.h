@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/editor/editor_context.h"
+
+namespace quillon::ui {
+
+// "获取句柄": the user drags the target onto a window; while dragging, the
+// window under the cursor is shown every 200 ms with its handle, title and
+// class; "获取" binds the window shown last.
+class WindowPicker : public QDialog {
+  Q_OBJECT
+
+ public:
+  WindowPicker(EditorContext& context, QWidget* parent = nullptr);
+
+  QLabel* target() const { return target_; }
+  bool dragging() const { return dragging_; }
+
+  void startDrag();
+  void endDrag();
+  // One sample of the window under the cursor (the timer's tick).
+  void sample();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void showDetails(platform::WindowHandle window);
+
+  EditorContext& context_;
+  QLabel* target_;
+  QLineEdit* title_;
+  QLineEdit* class_name_;
+  QLineEdit* handle_;
+  QPushButton* bind_;
+  QTimer* timer_;
+  bool dragging_ = false;
+};
+
+// Opens the picker as a modal dialog and waits for it.
+void PickWindow(EditorContext& context, QWidget* parent);
+
+}  // namespace quillon::ui

@@ -1,0 +1,383 @@
+#include "ui/shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <cstdlib>
+
+#include "runner/command_set.h"
+#include "runner/commands/find_commands.h"
+#include "runner/commands/flow_commands.h"
+#include "runner/commands/input_commands.h"
+#include "ui/editor/editor_host.h"
+#include "ui/editor/window_picker.h"
+#include "ui/shell/qt_dialogs.h"
+#include "ui/shell/row_table_model.h"
+
+// The images of the windows live in a resource file linked into a static
+// library: it has to be registered by name.
+static void InitResources() { Q_INIT_RESOURCE(quillon); }
+
+namespace quillon::ui {
+namespace {
+
+constexpr int kDesignWidth = 800;
+constexpr int kDesignHeight = 600;
+constexpr int kColumnWidths[kColumnCount] = {135, 70, 135, 100, 100, 100, 100, 53};
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromUtf8(name));
+  return widget;
+}
+
+// The wait cursor while a longer list operation runs.
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      desktop_(desktop),
+      dialogs_(dialogs),
+      workspace_(std::move(program_folder), rows_, dialogs_),
+      input_(desktop_, {&dd_, &tianshi_, &dm_}),
+      runner_(rows_, workspace_, dialogs_, desktop_),
+      editor_context_{rows_, cursor_, workspace_, runner_, input_, desktop_, dialogs_, selected_node_text_,
+                      picked_window_} {
+  InitResources();
+  setObjectName(QStringLiteral("MainWindow"));
+  runner_.addObserver(this);
+  FillCommandTable(runner_.commands(),
+                   {FlowCommands(runner_), InputCommands(runner_, input_), FindCommands(runner_, input_)});
+  workspace_.onDisplayNameChanged = [this](const std::string& name) { showProjectName(name); };
+
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("窗口"));
+  setCentralWidget(central);
+  insert_radio_ = Named(new QRadioButton(QStringLiteral("插入状态"), central), "插入状态");
+  insert_radio_->setGeometry(4, 3, 76, 16);
+  insert_radio_->setAutoExclusive(false);
+  insert_radio_->setAttribute(Qt::WA_TransparentForMouseEvents);  // it shows the state only
+  insert_radio_->setFocusPolicy(Qt::NoFocus);
+  project_label_ = Named(new QLabel(central), "透明标签_当前项目");
+  project_label_->setGeometry(82, 0, 120, 20);
+  info_label_ = Named(new QLabel(QStringLiteral("F5 运行　F6 停止"), central), "透明标签1");
+  info_label_->setGeometry(201, 0, 585, 20);
+  hotkey_label_ = Named(new QLabel(central), "标签_热键反馈");
+  hotkey_label_->setGeometry(0, 0, 0, 0);
+  buildList();
+  buildMenus();
+  resize(kDesignWidth, kDesignHeight);
+}
+
+MainWindow::~MainWindow() {
+  runner_.StopRun();
+  runner_.waitUntilIdle(std::chrono::seconds(2));
+  if (editor_) delete editor_;
+  // The views and models watch the stores, which go with this object's
+  // members, before its child widgets would go.
+  list_->removeEventFilter(this);
+  list_->viewport()->removeEventFilter(this);
+  delete list_;
+  delete clipboard_list_;
+  delete model_;
+  delete clipboard_model_;
+}
+
+void MainWindow::buildList() {
+  QWidget* central = centralWidget();
+  auto setup = [&](QTableView* view, RowTableModel* model) {
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setWordWrap(false);
+    for (int c = 0; c < kColumnCount; ++c) view->setColumnWidth(c, kColumnWidths[c]);
+  };
+  model_ = new RowTableModel(rows_, this);
+  list_ = Named(new QTableView(central), "超级列表框1");
+  list_->setGeometry(0, 20, kDesignWidth, 528);
+  setup(list_, model_);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_->installEventFilter(this);
+  list_viewport_ = list_->viewport();
+  list_viewport_->installEventFilter(this);
+  connect(model_, &RowTableModel::highlightRequested, this, &MainWindow::highlight);
+  connect(model_, &RowTableModel::scrollRequested, this, [this](int row) { list_->scrollTo(model_->index(row, 0)); });
+
+  // The row clipboard is a list of its own, out of sight.
+  clipboard_model_ = new RowTableModel(clipboard_, this);
+  clipboard_list_ = Named(new QTableView(central), "超级列表框_剪辑版");
+  setup(clipboard_list_, clipboard_model_);
+  clipboard_list_->setGeometry(-2000, -2000, 100, 100);
+  clipboard_list_->hide();
+
+  context_menu_ = Named(new QMenu(QStringLiteral("右键指令"), this), "右键指令");
+  const std::pair<const char*, void (MainWindow::*)()> entries[] = {
+      {"复制[ctrl+c]", &MainWindow::copyRows},        {"黏贴[ctrl+v]", &MainWindow::pasteRows},
+      {"剪切[ctrl+x]", &MainWindow::cutRows},         {"删除[ctrl+d]", &MainWindow::deleteRows},
+      {"修改", &MainWindow::modifyParameter},         {"插入状态[ctrl+a]", &MainWindow::insertModeOn},
+      {"取消插入[ctrl+z]", &MainWindow::insertModeOff}};
+  for (const auto& [text, slot] : entries) {
+    QAction* action = context_menu_->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(text));
+    connect(action, &QAction::triggered, this, slot);
+  }
+  connect(list_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { context_menu_->popup(list_->viewport()->mapToGlobal(at)); });
+}
+
+void MainWindow::buildMenus() {
+  auto add = [this](QMenu* menu, const char* text, auto slot) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::fromUtf8(text));
+    connect(action, &QAction::triggered, this, slot);
+  };
+  QMenu* main = Named(menuBar()->addMenu(QStringLiteral("菜单")), "菜单");
+  add(main, "导入", &MainWindow::openProject);
+  add(main, "导入合并", &MainWindow::mergeImport);
+  add(main, "绑定窗口", &MainWindow::bindWindow);
+  add(main, "运行[F5键]", &MainWindow::run);
+  add(main, "停止[F6键]", &MainWindow::stop);
+  QMenu* edit = Named(menuBar()->addMenu(QStringLiteral("编辑")), "编辑");
+  add(edit, "新建", &MainWindow::newProject);
+  add(edit, "保存", &MainWindow::saveProject);
+  add(edit, "清空", &MainWindow::clearRows);
+  add(edit, "载入指令窗口", &MainWindow::openEditor);
+  QMenu* help = Named(menuBar()->addMenu(QStringLiteral("帮助")), "帮助");
+  add(help, "赞助作者", [this] {
+    dialogs_.message("赞助作者",
+                     "Quillon 是开放源代码的桌面自动化工具。\r\n喜欢它的话，请把它介绍给需要的人，"
+                     "或者为它报告问题、改进代码。");
+  });
+  add(help, "版本信息", [this] { dialogs_.message("版本信息", "1.33版"); });
+  add(help, "QQ群", [this] {
+    dialogs_.message("QQ群", "Quillon 没有 QQ 群。\r\n问题与建议请提交到项目的问题列表。");
+  });
+}
+
+bool MainWindow::startUp() {
+  auto hotkey = [this](int id) {
+    // The key arrives on the desktop's thread: hand it to this window's.
+    QMetaObject::invokeMethod(this, [this, id] { hotkeyFired(id); }, Qt::QueuedConnection);
+  };
+  bool start = desktop_.registerHotkey(kHotkeyStart, 0x74, hotkey);
+  bool stop = desktop_.registerHotkey(kHotkeyStop, 0x75, hotkey);
+  if (!start) dialogs_.message("", "启动热键 F5 注册失败\r\n其他软件正在占用F5热键");
+  if (!stop) dialogs_.message("", "停止热键 F6 注册失败\r\n其他软件正在占用F6热键");
+
+  cursor_.position = -1;
+  std::string path = workspace_.globalSettings().projectPath();
+  if (path.empty()) {
+    workspace_.NewProject();
+    path = workspace_.currentPath();
+    if (path.empty()) return false;
+  }
+  if (std::optional<std::string> error = workspace_.LoadProject(path)) {
+    dialogs_.message("错误", *error);
+    workspace_.setCurrentPath(path);
+    workspace_.setBackground(ProjectSettings(path).background());
+    showProjectName(ProjectDisplayName(path));
+  }
+  // A recorded folder that was deleted comes back, empty, with its data folder.
+  EnsureDataFolder(path);
+  runner_.BoundWindow.store(-1);
+
+  GlobalSettings::Size size = workspace_.globalSettings().windowSize();
+  resize(size.width, size.height);
+  applyLayout();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->geometry();
+    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+  }
+  return true;
+}
+
+void MainWindow::applyLayout() {
+  if (laying_out_) return;
+  laying_out_ = true;
+  int w = width(), h = height();
+  if (w > kDesignWidth) {
+    int e = (w - kDesignWidth) / 5;
+    list_->setColumnWidth(2, e + 135);
+    for (int c = 3; c <= 5; ++c) list_->setColumnWidth(c, e + 100);
+  }
+  // The window never stays smaller than 800 x 600; the list follows it.
+  int target_w = std::max(w, kDesignWidth), target_h = std::max(h, kDesignHeight);
+  if (target_w != w || target_h != h) resize(target_w, target_h);
+  list_->resize(target_w, target_h > kDesignHeight ? target_h - 72 : 528);
+  workspace_.globalSettings().setWindowSize({width(), height()});
+  laying_out_ = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  applyLayout();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run still going is asked to stop; a handler that does not come back
+  // soon (a long typing, say) is not waited for: the program then ends at
+  // once, before anything it uses is freed.
+  runner_.StopRun();
+  if (!runner_.waitUntilIdle(std::chrono::seconds(2))) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  if (editor_) editor_->close();
+  event->accept();
+}
+
+void MainWindow::captionChanged(std::string_view caption) {
+  QString text = ToQString(caption);
+  QMetaObject::invokeMethod(this, [this, text] { setWindowTitle(text); }, Qt::QueuedConnection);
+}
+
+void MainWindow::showProjectName(const std::string& name) {
+  setWindowTitle(ToQString(name));
+  project_label_->setText(ToQString(name));
+}
+
+void MainWindow::hotkeyFired(int id) {
+  if (id == kHotkeyStart) run();
+  if (id == kHotkeyStop) stop();
+}
+
+void MainWindow::highlight(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  QModelIndex index = model_->index(row, 0);
+  list_->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  list_->scrollTo(index);
+}
+
+int MainWindow::currentRow() const {
+  QModelIndex current = list_->selectionModel()->currentIndex();
+  if (!current.isValid() || !list_->selectionModel()->isRowSelected(current.row(), {})) return -1;
+  return current.row();
+}
+
+std::vector<int> MainWindow::selectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  return rows;
+}
+
+void MainWindow::openProject() { workspace_.OpenProject(); }
+
+void MainWindow::mergeImport() {
+  WaitCursor wait;
+  MergeImport(workspace_, rows_, clipboard_, dialogs_);
+}
+
+void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
+
+void MainWindow::run() { runner_.StartRun(); }
+
+void MainWindow::stop() { runner_.StopRun(); }
+
+void MainWindow::newProject() { workspace_.NewProject(); }
+
+void MainWindow::saveProject() { workspace_.SaveProject(); }
+
+void MainWindow::clearRows() {
+  ClearRows(rows_, cursor_);
+  insert_radio_->setChecked(cursor_.insertMode);
+}
+
+void MainWindow::openEditor() {
+  if (workspace_.background()) {
+    auto bound = [this] {
+      platform::WindowHandle w = runner_.BoundWindow.load();
+      return w != 0 && desktop_.isWindow(w);
+    };
+    if (!bound()) PickWindow(editor_context_, this);
+    if (!bound()) return;
+  }
+  if (editor_) {
+    if (editor_->isMinimized()) editor_->showNormal();
+    editor_->raise();
+    editor_->activateWindow();
+    return;
+  }
+  editor_ = new EditorHost(editor_context_, this);
+  editor_->show();
+}
+
+void MainWindow::copyRows() {
+  WaitCursor wait;
+  CopyRows(rows_, clipboard_, selectedRows());
+}
+
+void MainWindow::pasteRows() {
+  WaitCursor wait;
+  PasteRows(rows_, clipboard_, cursor_);
+}
+
+void MainWindow::cutRows() {
+  CutRows(rows_, clipboard_, cursor_, selectedRows());
+  insert_radio_->setChecked(cursor_.insertMode);
+}
+
+void MainWindow::deleteRows() {
+  DeleteRows(rows_, cursor_, selectedRows());
+  insert_radio_->setChecked(cursor_.insertMode);
+}
+
+void MainWindow::modifyParameter() { ModifyParameter(rows_, currentRow(), dialogs_); }
+
+void MainWindow::insertModeOn() {
+  InsertModeOn(cursor_, currentRow());
+  insert_radio_->setChecked(true);
+}
+
+void MainWindow::insertModeOff() {
+  InsertModeOff(cursor_);
+  insert_radio_->setChecked(false);
+}
+
+bool MainWindow::ctrlKeyReleased(int key) {
+  switch (key) {
+    case Qt::Key_C: copyRows(); return true;
+    case Qt::Key_V: pasteRows(); return true;
+    case Qt::Key_X: cutRows(); return true;
+    case Qt::Key_A: insertModeOn(); return true;
+    case Qt::Key_Z: insertModeOff(); return true;
+    case Qt::Key_D: deleteRows(); return true;
+    default: return false;
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl alone: Ctrl with Shift or Alt does nothing here.
+    bool ctrl_only = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    bool ours = ctrl_only && (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_X ||
+                              key->key() == Qt::Key_A || key->key() == Qt::Key_Z || key->key() == Qt::Key_D);
+    if (ours && event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) ctrlKeyReleased(key->key());
+    if (ours) return true;  // not the list's own select-all
+  }
+  if (watched == list_viewport_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    bool handled = QMainWindow::eventFilter(watched, event);
+    ListClicked(cursor_, currentRow());
+    return handled;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace quillon::ui

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/editing/editing.h"
+#include "core/project/workspace.h"
+#include "core/rows/row_store.h"
+#include "input/input_ops.h"
+#include "runner/script_runner.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/editor_host.h"
+
+namespace quillon::ui {
+
+class EditorHost;
+class RowTableModel;
+
+// The main window: the script list "超级列表框1" with its context menu and
+// Ctrl shortcuts, the menus, the F5 and F6 hotkeys, and the run of the
+// script. It owns the script's rows, the row clipboard, the insert cursor
+// and the runner for the life of the program.
+class MainWindow : public QMainWindow, private RunObserver {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHotkeyStart = 1;  // F5
+  static constexpr int kHotkeyStop = 2;   // F6
+
+  MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The start-up steps: hotkeys, the recorded project (or a new one), its
+  // rows and mode, the window's size and place. False when no project was
+  // chosen: the program then ends.
+  bool startUp();
+
+  // Menu entries and list operations, as the user reaches them.
+  void openProject();
+  void mergeImport();
+  void bindWindow();
+  void run();
+  void stop();
+  void newProject();
+  void saveProject();
+  void clearRows();
+  void openEditor();
+  void copyRows();
+  void pasteRows();
+  void cutRows();
+  void deleteRows();
+  void modifyParameter();
+  void insertModeOn();
+  void insertModeOff();
+
+  // The index of the current row, -1 when there is none; the selected rows.
+  int currentRow() const;
+  std::vector<int> selectedRows() const;
+
+  RowStore& rows() { return rows_; }
+  RowStore& clipboard() { return clipboard_; }
+  InsertCursor& cursor() { return cursor_; }
+  ProjectWorkspace& workspace() { return workspace_; }
+  ScriptRunner& runner() { return runner_; }
+  EditorContext& editorContext() { return editor_context_; }
+  QTableView* list() const { return list_; }
+  RowTableModel* model() const { return model_; }
+  EditorHost* editor() const { return editor_; }
+  QMenu* contextMenu() const { return context_menu_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void captionChanged(std::string_view caption) override;
+  void buildMenus();
+  void buildList();
+  void applyLayout();
+  void showProjectName(const std::string& name);
+  void hotkeyFired(int id);
+  void highlight(int row);
+  bool ctrlKeyReleased(int key);
+
+  platform::Desktop& desktop_;
+  Dialogs& dialogs_;
+  RowStore rows_;
+  RowStore clipboard_;
+  InsertCursor cursor_;
+  ProjectWorkspace workspace_;
+  input::MissingPlugin dd_, tianshi_, dm_;
+  input::InputOps input_;
+  ScriptRunner runner_;
+  std::string selected_node_text_;
+  platform::WindowHandle picked_window_ = 0;
+  EditorContext editor_context_;
+
+  QRadioButton* insert_radio_ = nullptr;
+  QLabel* project_label_ = nullptr;
+  QLabel* info_label_ = nullptr;
+  QLabel* hotkey_label_ = nullptr;
+  QTableView* list_ = nullptr;
+  QWidget* list_viewport_ = nullptr;
+  QTableView* clipboard_list_ = nullptr;
+  RowTableModel* model_ = nullptr;
+  RowTableModel* clipboard_model_ = nullptr;
+  QMenu* context_menu_ = nullptr;
+  QPointer<EditorHost> editor_;
+  bool laying_out_ = false;
+};
+
+}  // namespace quillon::ui

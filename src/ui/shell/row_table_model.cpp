@@ -1,0 +1,140 @@
+#include "ui/shell/row_table_model.h"
+
+#include <QThread>
+
+#include "ui/shell/qt_dialogs.h"
+
+namespace quillon::ui {
+namespace {
+
+const char* const kTitles[kColumnCount] = {"书签", "指令", "参数1", "参数2", "参数3", "参数4", "参数5", "累加值"};
+
+}  // namespace
+
+RowTableModel::RowTableModel(RowStore& store, QObject* parent)
+    : QAbstractTableModel(parent), store_(store), rows_(store.rows()) {
+  store_.addObserver(this);
+}
+
+RowTableModel::~RowTableModel() { store_.removeObserver(this); }
+
+int RowTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RowTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kColumnCount) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  return ToQString(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return section >= 0 && section < kColumnCount ? QString(kTitles[section]) : QVariant();
+  return section + 1;
+}
+
+bool RowTableModel::onOwnThread() const { return QThread::currentThread() == thread(); }
+
+void RowTableModel::rowsReset() {
+  if (!onOwnThread()) {
+    std::lock_guard lock(pending_mutex_);
+    all_dirty_ = true;
+    schedule();
+    return;
+  }
+  beginResetModel();
+  rows_ = store_.rows();
+  endResetModel();
+}
+
+void RowTableModel::rowInserted(int row) {
+  if (!onOwnThread() || row > static_cast<int>(rows_.size())) return rowsReset();
+  beginInsertRows({}, row, row);
+  rows_.insert(rows_.begin() + row, store_.row(row));
+  endInsertRows();
+}
+
+void RowTableModel::rowRemoved(int row) {
+  if (!onOwnThread() || row >= static_cast<int>(rows_.size())) return rowsReset();
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+void RowTableModel::refreshRow(int row, int first_column, int last_column) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+  rows_[static_cast<size_t>(row)] = store_.row(row);
+  emit dataChanged(index(row, first_column), index(row, last_column));
+}
+
+void RowTableModel::cellChanged(int row, int column) {
+  if (onOwnThread()) return refreshRow(row, column, column);
+  std::lock_guard lock(pending_mutex_);
+  dirty_rows_.insert(row);
+  schedule();
+}
+
+void RowTableModel::columnCleared(int) {
+  std::lock_guard lock(pending_mutex_);
+  all_dirty_ = true;
+  schedule();
+}
+
+void RowTableModel::highlighted(int row) {
+  std::lock_guard lock(pending_mutex_);
+  pending_highlight_ = row;
+  highlight_pending_ = true;
+  schedule();
+}
+
+void RowTableModel::scrolledTo(int row) {
+  if (onOwnThread()) {
+    emit scrollRequested(row);
+    return;
+  }
+  std::lock_guard lock(pending_mutex_);
+  pending_scroll_ = row;
+  schedule();
+}
+
+void RowTableModel::schedule() {
+  if (flush_scheduled_) return;
+  flush_scheduled_ = true;
+  QMetaObject::invokeMethod(this, &RowTableModel::flush, Qt::QueuedConnection);
+}
+
+void RowTableModel::flush() {
+  std::set<int> rows;
+  bool all, highlight;
+  int highlight_row, scroll_row;
+  {
+    std::lock_guard lock(pending_mutex_);
+    rows.swap(dirty_rows_);
+    all = all_dirty_;
+    highlight = highlight_pending_;
+    highlight_row = pending_highlight_;
+    scroll_row = pending_scroll_;
+    all_dirty_ = highlight_pending_ = false;
+    pending_scroll_ = -1;
+    flush_scheduled_ = false;
+  }
+  if (all) {
+    if (static_cast<int>(rows_.size()) != store_.count()) {
+      beginResetModel();
+      rows_ = store_.rows();
+      endResetModel();
+    } else {
+      rows_ = store_.rows();
+      if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1));
+    }
+  } else {
+    for (int row : rows) refreshRow(row, 0, kColumnCount - 1);
+  }
+  if (scroll_row >= 0) emit scrollRequested(scroll_row);
+  if (highlight) emit highlightRequested(highlight_row);
+}
+
+}  // namespace quillon::ui

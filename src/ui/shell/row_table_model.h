@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "core/rows/row_store.h"
+
+namespace quillon::ui {
+
+// The rows of a RowStore as a table for a list view; the store keeps
+// owning them. Changes made on the user-interface thread show at once;
+// those of a running script (its output column, the row it is on) are
+// gathered and shown together when the event loop comes round, so a fast
+// script cannot flood it.
+class RowTableModel : public QAbstractTableModel, private RowObserver {
+  Q_OBJECT
+
+ public:
+  explicit RowTableModel(RowStore& store, QObject* parent = nullptr);
+  ~RowTableModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // Shows what a running script changed meanwhile now (the event loop
+  // does it by itself).
+  void flush();
+
+ signals:
+  void highlightRequested(int row);
+  void scrollRequested(int row);
+
+ private:
+  void rowsReset() override;
+  void rowInserted(int row) override;
+  void rowRemoved(int row) override;
+  void cellChanged(int row, int column) override;
+  void columnCleared(int column) override;
+  void highlighted(int row) override;
+  void scrolledTo(int row) override;
+
+  bool onOwnThread() const;
+  void refreshRow(int row, int first_column, int last_column);
+  void schedule();  // caller holds pending_mutex_
+
+  RowStore& store_;
+  std::vector<ScriptRow> rows_;  // what the views see, kept in step with the store
+
+  std::mutex pending_mutex_;
+  std::set<int> dirty_rows_;
+  bool all_dirty_ = false;
+  int pending_highlight_ = -1;
+  bool highlight_pending_ = false;
+  int pending_scroll_ = -1;
+  bool flush_scheduled_ = false;
+};
+
+}  // namespace quillon::ui

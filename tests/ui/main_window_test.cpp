@@ -1,0 +1,393 @@
+// The main window, the command editor's host and the window picker, as the
+// user meets them, on a real X server of the test's own (the desktop the
+// program acts on is the recording one).
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+#include "core/project/script_file.h"
+#include "platform/fake/fake_desktop.h"
+#include "support/rows_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "support/xvfb.h"
+#include "ui/editor/editor_host.h"
+#include "ui/editor/window_picker.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/row_table_model.h"
+
+using namespace quillon;
+using testing::Row;
+using testing::RowsText;
+
+namespace {
+
+// A panel that tells which one it is and the node text it was shown for.
+class TestPanel : public ui::EditorPanel {
+ public:
+  TestPanel(std::string name, QWidget* parent) : EditorPanel(parent), name_(std::move(name)) {
+    setObjectName(QString::fromStdString(name_));
+  }
+  void adjustTo(const QString& text) override { adjusted = text; }
+  QString adjusted;
+
+ private:
+  std::string name_;
+};
+
+std::string Text(const char* utf8) { return utf8; }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<testing::TempFolder> home_, project_;
+  std::unique_ptr<platform::FakeDesktop> desktop_;
+  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
+  std::unique_ptr<ui::MainWindow> window_;
+
+  void record(const std::string& key, const std::string& value, const std::string& section = "路径") {
+    IniFile(home_->path() / "脚本配置.ini").write(section, key, value);
+  }
+
+  // A window started on a project of four rows named 0 to 3.
+  void startWith(std::vector<ScriptRow> rows = {Row({"0"}), Row({"1"}), Row({"2"}), Row({"3"})}) {
+    SaveScriptFile(rows, project_->path() / "脚本.edb");
+    record("脚本目录", project_->path().string());
+    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    QVERIFY(window_->startUp());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  void select(std::initializer_list<int> rows, int current) {
+    QItemSelectionModel* selection = window_->list()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows) {
+      selection->select(window_->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    selection->setCurrentIndex(window_->model()->index(current, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+
+  void ctrl(char key, Qt::KeyboardModifiers extra = Qt::NoModifier) {
+    QTest::keyRelease(window_->list(), key, Qt::ControlModifier | extra);
+  }
+
+  std::string marks() {
+    std::string out;
+    for (const ScriptRow& row : window_->rows().rows()) out += row[0].empty() ? "." : row[0];
+    return out;
+  }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<testing::TempFolder>();
+    project_ = std::make_unique<testing::TempFolder>();
+    desktop_ = std::make_unique<platform::FakeDesktop>();
+    desktop_->real_waits = false;
+    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
+  }
+
+  void cleanup() {
+    window_.reset();
+    for (const std::string& name : ui::PanelCreationOrder()) ui::UnregisterPanel(name);
+  }
+
+  void modelKeepsItsContract() {
+    RowStore store;
+    ui::RowTableModel model(store);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    store.insertRow(-1, Row({"a", "等待"}));
+    store.insertRow(0, Row({"b"}));
+    store.insertRow(1, Row({"c"}));
+    store.setText(1, 7, "out");
+    store.removeRow(0);
+    store.assign({Row({"x"}), Row({"y"})});
+    store.clearOutputColumn();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("y"));
+    QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("累加值"));
+  }
+
+  void scriptUpdatesAreGathered() {
+    RowStore store;
+    store.assign(std::vector<ScriptRow>(50));
+    ui::RowTableModel model(store);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy highlights(&model, &ui::RowTableModel::highlightRequested);
+    std::thread script([&] {
+      for (int i = 0; i < 100000; ++i) {
+        store.highlight(i % 50);
+        store.setText(i % 50, 7, std::to_string(i));
+      }
+    });
+    script.join();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.data(model.index(49, 7)).toString(), QStringLiteral("99999"));
+    QVERIFY(changes.count() <= 50);  // one event's worth, not one per change
+    QCOMPARE(highlights.count(), 1);
+    QCOMPARE(highlights.first().first().toInt(), 49);
+  }
+
+  void layoutRule() {
+    record("宽", "640", "窗口设置");
+    record("高", "480", "窗口设置");
+    startWith();
+    QCOMPARE(window_->size(), QSize(800, 600));
+    IniFile settings(home_->path() / "脚本配置.ini");
+    QCOMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("800"));
+    QCOMPARE(QString::fromStdString(settings.read("窗口设置", "高")), QStringLiteral("600"));
+    QCOMPARE(window_->list()->geometry(), QRect(0, 20, 800, 528));
+    QCOMPARE(window_->list()->columnWidth(0), 135);
+    QCOMPARE(window_->list()->columnWidth(7), 53);
+
+    window_->resize(1300, 700);
+    QTRY_COMPARE(window_->list()->columnWidth(2), 235);
+    for (int c = 3; c <= 5; ++c) QCOMPARE(window_->list()->columnWidth(c), 200);
+    QCOMPARE(window_->list()->columnWidth(6), 100);
+    QCOMPARE(window_->list()->width(), 1300);
+    QCOMPARE(window_->list()->height(), 628);
+    QCOMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("1300"));
+  }
+
+  void insertModeAndPastePositions() {
+    startWith();
+    auto* radio = window_->findChild<QRadioButton*>(QStringLiteral("插入状态"));
+    QVERIFY(radio);
+    select({0, 1}, 1);
+    ctrl('C');
+    select({2}, 2);
+    ctrl('A');  // insert mode on, in front of row 2
+    QVERIFY(radio->isChecked());
+    QCOMPARE(window_->cursor().position, 2);
+    ctrl('V');
+    QCOMPARE(marks(), Text("010123"));
+    QCOMPARE(window_->cursor().position, 4);
+    // A left click in insert mode moves the insert position to the row clicked.
+    QRect second = window_->list()->visualRect(window_->model()->index(1, 1));
+    QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(window_->cursor().position, 1);
+    ctrl('Z');
+    QVERIFY(!radio->isChecked());
+    QCOMPARE(window_->cursor().position, -1);
+    select({5}, 5);
+    ctrl('X');
+    QCOMPARE(marks(), Text("01012"));
+    ctrl('V');
+    QCOMPARE(marks(), Text("010123"));
+    select({0}, 0);
+    ctrl('D');
+    QCOMPARE(marks(), Text("10123"));
+  }
+
+  void shortcutsNeedCtrlAlone() {
+    startWith();
+    select({1}, 1);
+    ctrl('C', Qt::ShiftModifier);
+    ctrl('V');
+    QCOMPARE(marks(), Text("0123"));  // nothing was copied
+    ctrl('C');
+    ctrl('V');
+    QCOMPARE(marks(), Text("01231"));
+    ctrl('D', Qt::AltModifier);
+    QCOMPARE(marks(), Text("01231"));
+  }
+
+  void modifyParameter_data() {
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("zero") << "0" << "错误|参数索引为1-4" << ",找图,p1,p2,p3";
+    QTest::newRow("five") << "5" << "错误|参数索引为1-4" << ",找图,p1,p2,p3";
+    QTest::newRow("text") << "abc" << "错误|参数索引为1-4" << ",找图,p1,p2,p3";
+    QTest::newRow("three") << "3" << "" << ",找图,p1,p2,new";
+  }
+
+  void modifyParameter() {
+    QFETCH(QString, index);
+    QFETCH(QString, message);
+    QFETCH(QString, row);
+    startWith({Row({"", "找图", "p1", "p2", "p3"})});
+    select({0}, 0);
+    dialogs_->texts = {index.toStdString(), std::string("new")};
+    QAction* modify = window_->contextMenu()->findChild<QAction*>(QStringLiteral("修改"));
+    QVERIFY(modify);
+    modify->trigger();
+    QCOMPARE(QString::fromStdString(RowsText(window_->rows())), row);
+    QCOMPARE(dialogs_->messages.empty() ? QString() : QString::fromStdString(dialogs_->messages.back()), message);
+    if (message.isEmpty()) QCOMPARE(QString::fromStdString(dialogs_->questions.back()), QStringLiteral("修改内容|p3"));
+  }
+
+  void deletedProjectFolderComesBackEmpty() {
+    std::filesystem::path gone = project_->path() / "gone";
+    record("脚本目录", gone.string());
+    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    QVERIFY(window_->startUp());
+    QVERIFY(std::filesystem::is_directory(gone / "data"));
+    QCOMPARE(window_->rows().count(), 0);
+    QCOMPARE(window_->windowTitle(), QStringLiteral("gone"));
+    QVERIFY(dialogs_->messages.empty());
+  }
+
+  void noProjectEndsTheProgram() {
+    dialogs_->texts = {std::nullopt};  // "新建" cancelled
+    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    QVERIFY(!window_->startUp());
+  }
+
+  void hotkeys() {
+    desktop_->taken_hotkeys = {0x74};
+    startWith({Row({"", "变量赋值", "v", "1"})});
+    QCOMPARE(dialogs_->messages, std::vector<std::string>{"信息：|启动热键 F5 注册失败\r\n其他软件正在占用F5热键"});
+    QVERIFY(!desktop_->pressHotkey(0x74));
+    // F6 still works; F5's menu entry too.
+    window_->run();
+    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QVERIFY(desktop_->pressHotkey(0x75));
+    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
+  }
+
+  void nodePicked_data() {
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<QStringList>("picks");  // "parent/child" or "top"
+    QTest::addColumn<QString>("panel");      // shown last ("" for none)
+    QTest::addColumn<QString>("adjusted");   // the node text it was shown for
+    QTest::newRow("foreground ignores 后台") << false << QStringList{"鼠标/前台", "鼠标/后台"} << "MousePanel" << "前台";
+    QTest::newRow("background keyboard") << true << QStringList{"键盘/后台"} << "KeyboardPanel" << "后台";
+    QTest::newRow("and back") << true << QStringList{"键盘/后台", "键盘/前台"} << "KeyboardPanel" << "前台";
+    QTest::newRow("top-level nodes") << true << QStringList{"找图/后台", "功能", "大漠"} << "PicturePanel" << "后台";
+    QTest::newRow("Dm picture") << false << QStringList{"大漠/找图_前台"} << "DmPicturePanel" << "";
+    QTest::newRow("functions") << false << QStringList{"功能/功能2"} << "VariablePanel" << "";
+    QTest::newRow("recognition") << false << QStringList{"识字/次时代"} << "CharRecogPanel" << "";
+    QTest::newRow("nothing yet") << false << QStringList{"大漠"} << "" << "";
+  }
+
+  void nodePicked() {
+    QFETCH(bool, background);
+    QFETCH(QStringList, picks);
+    QFETCH(QString, panel);
+    QFETCH(QString, adjusted);
+    for (const std::string& name : ui::PanelCreationOrder()) {
+      ui::RegisterPanel(name, [name](ui::EditorContext&, QWidget* parent) { return new TestPanel(name, parent); });
+    }
+    startWith();
+    window_->workspace().setBackground(background);
+    desktop_->addWindow(77);
+    window_->runner().BoundWindow = 77;
+    window_->openEditor();
+    ui::EditorHost* editor = window_->editor();
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), QStringLiteral("EditorHost"));
+    QVERIFY(editor->findChild<QTreeWidget*>(QStringLiteral("树型框_指令")));
+    QCOMPARE(editor->findChild<QFrame*>(QStringLiteral("外形框1"))->geometry(), QRect(162, 178, 315, 229));
+    for (const QString& pick : picks) {
+      QStringList parts = pick.split('/');
+      editor->nodePicked(parts.last(), parts.size() > 1 ? parts.first() : QString());
+    }
+    ui::EditorPanel* shown = editor->shownPanel();
+    QCOMPARE(shown ? shown->objectName() : QString(), panel);
+    if (shown) {
+      QCOMPARE(static_cast<TestPanel*>(shown)->adjusted, adjusted.isEmpty() ? picks.last().split('/').last() : adjusted);
+      QVERIFY(shown->isVisible());
+      QCOMPARE(shown->pos(), QPoint(0, 0));
+    }
+  }
+
+  void pickerShowsAndBinds() {
+    startWith();
+    desktop_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
+    desktop_->setCursorPos(50, 50);
+    ui::EditorContext& context = window_->editorContext();
+    window_->runner().BoundWindow = -1;
+    {
+      ui::WindowPicker picker(context);
+      QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QString());
+      QVERIFY(!picker.target()->pixmap().isNull());
+      picker.startDrag();
+      QVERIFY(picker.dragging());
+      picker.sample();
+      picker.endDrag();
+      QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QStringLiteral("41"));
+      QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_标题"))->text(), QStringLiteral("目标窗口"));
+      QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_类名"))->text().size(), 49);
+      QCOMPARE(window_->runner().BoundWindow.load(), -1);
+      picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
+    }
+    QCOMPARE(window_->runner().BoundWindow.load(), 41);
+    // Opened again with a window that is gone: the binding is dropped.
+    desktop_->closeWindow(41);
+    ui::WindowPicker again(context);
+    QCOMPARE(window_->runner().BoundWindow.load(), -1);
+  }
+
+  void backgroundEditorNeedsABinding() {
+    startWith();
+    window_->workspace().setBackground(true);
+    window_->runner().BoundWindow = -1;
+    // The picker opens; closed without a choice, the editor stays shut.
+    QTimer::singleShot(100, [] { QApplication::activeModalWidget()->close(); });
+    window_->openEditor();
+    QVERIFY(!window_->editor());
+    // "获取" without any drag binds 0, which is no binding either.
+    QTimer::singleShot(100, [] {
+      QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("获取"))->click();
+    });
+    window_->openEditor();
+    QCOMPARE(window_->runner().BoundWindow.load(), 0);
+    QVERIFY(!window_->editor());
+    // A window picked and bound: the editor opens.
+    desktop_->addWindow(5, {{0, 0, 100, 100}, {0, 0}, "", "", {}});
+    window_->editorContext().picked_window = 5;
+    QTimer::singleShot(100, [] {
+      QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("获取"))->click();
+    });
+    window_->openEditor();
+    QVERIFY(window_->editor());
+    // In a foreground project the editor opens whatever the binding.
+    window_->editor()->close();
+    QTRY_VERIFY(!window_->editor());
+    window_->workspace().setBackground(false);
+    window_->runner().BoundWindow = -1;
+    window_->openEditor();
+    QVERIFY(window_->editor());
+  }
+
+  void everyWidgetCarriesItsName() {
+    startWith();
+    for (const char* name : {"插入状态", "透明标签_当前项目", "透明标签1", "超级列表框1", "超级列表框_剪辑版", "标签_热键反馈"}) {
+      QVERIFY2(window_->findChild<QWidget*>(QString::fromUtf8(name)), name);
+    }
+    for (const char* name : {"导入", "导入合并", "绑定窗口", "运行[F5键]", "停止[F6键]", "新建", "保存", "清空",
+                             "载入指令窗口", "赞助作者", "版本信息", "QQ群"}) {
+      QVERIFY2(window_->findChild<QAction*>(QString::fromUtf8(name)), name);
+    }
+    window_->findChild<QAction*>(QStringLiteral("版本信息"))->trigger();
+    QCOMPARE(dialogs_->messages.back(), std::string("版本信息|1.33版"));
+  }
+};
+
+int main(int argc, char** argv) {
+  quillon::testing::XvfbProcess xvfb;
+  xvfb.start();
+  if (xvfb.display().empty()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
