@@ -3,6 +3,7 @@
 // program acts on is the recording one).
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "ui/editor/window_picker.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/row_table_model.h"
+#include "ui/shell/ui_desktop.h"
 
 using namespace quillon;
 using testing::Row;
@@ -362,6 +364,29 @@ class MainWindowTest : public QObject {
     window_->runner().BoundWindow = -1;
     window_->openEditor();
     QVERIFY(window_->editor());
+  }
+
+  void waitsOnTheWindowThreadKeepEventsFlowing() {
+    ui::UiDesktop desktop(*desktop_);
+    bool delivered = false;
+    QTimer::singleShot(20, [&] { delivered = true; });
+    desktop.pumpingWait(200);
+    QVERIFY(delivered);
+    // Off the window thread it is the plain wait of the desktop underneath.
+    std::thread([&] { desktop.pumpingWait(7); }).join();
+    QCOMPARE(desktop_->log("wait").back(), std::string("wait 7"));
+  }
+
+  void closingStopsARunningScript() {
+    desktop_->real_waits = true;
+    startWith({Row({"", "等待", "30", "秒"})});
+    window_->run();
+    QTRY_VERIFY(window_->runner().busy());
+    QElapsedTimer clock;
+    clock.start();
+    window_->close();
+    QVERIFY(!window_->runner().busy());
+    QVERIFY(clock.elapsed() < 1500);
   }
 
   void everyWidgetCarriesItsName() {
