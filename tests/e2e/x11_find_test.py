@@ -75,18 +75,18 @@ class X11Find(unittest.TestCase):
             ("D90-0,0,0,0", (px, py)),
             ("D95-" + region, (px, py)),
         ]
-        for spec, (x, y) in cases:
-            with self.subTest(spec=spec):
-                picture = "bright.bmp" if spec.startswith("D") else "p.bmp"
-                folder = self.project([["", "找图", picture, spec, "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+        for query, (x, y) in cases:
+            with self.subTest(query=query):
+                picture = "bright.bmp" if query.startswith("D") else "p.bmp"
+                folder = self.project([["", "找图", picture, query, "鼠标:左键单击;偏移:0,0;", "书签:miss"],
                                        ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
                 self.assertEqual(self.clicks(self.shown, folder),
                                  ["button press 1 at %d,%d state=0x0 send=0" % (x, y)])
 
     def test_only_template_matching_finds_a_brighter_copy(self):
-        for spec in ["A-0,0,0,0", "B90-0,0,0,0", "C90-0,0,0,0"]:
-            with self.subTest(spec=spec):
-                folder = self.project([["", "找图", "bright.bmp", spec, "鼠标:左键单击;偏移:0,0;"]])
+        for query in ["A-0,0,0,0", "B90-0,0,0,0", "C90-0,0,0,0"]:
+            with self.subTest(query=query):
+                folder = self.project([["", "找图", "bright.bmp", query, "鼠标:左键单击;偏移:0,0;"]])
                 self.assertEqual(self.clicks(self.shown, folder), [])
 
     def test_background_row_in_a_partly_covered_window(self):

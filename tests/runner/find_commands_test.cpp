@@ -31,10 +31,10 @@ class Find : public testing::RunnerTest {
 
   // Runs one find row with a success action that moves the cursor, then
   // tells where the cursor went (or "-" when it did not move).
-  std::string findAt(const std::string& spec, const std::string& background = "") {
+  std::string findAt(const std::string& query, const std::string& background = "") {
     desktop.setCursorPos(1, 1);
     desktop.clearLog();
-    script({Row({"", "找图", "p.bmp", spec, "鼠标移动;偏移:0,0;", "", background})});
+    script({Row({"", "找图", "p.bmp", query, "鼠标移动;偏移:0,0;", "", background})});
     run();
     platform::Point p = desktop.cursorPos();
     return p == platform::Point{1, 1} ? "-" : std::to_string(p.x) + "," + std::to_string(p.y);
@@ -45,7 +45,7 @@ class Find : public testing::RunnerTest {
 
 TEST_F(Find, EachModeWholeAndInARectangle) {
   struct {
-    const char* spec;
+    const char* query;
     const char* expected;
   } cases[] = {
       {"A-0,0,0,0", "306,204"},          // mode A: the centre, counted from the bottom row
@@ -65,8 +65,8 @@ TEST_F(Find, EachModeWholeAndInARectangle) {
       {"-A-0,0,0,0", "-"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec);
-    EXPECT_EQ(findAt(c.spec), c.expected);
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(findAt(c.query), c.expected);
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(Find, ResultActions) {
   struct {
     const char* success;
     const char* failure;
-    const char* spec;
+    const char* query;
     Log log;
     std::vector<int> rows;
   } cases[] = {
@@ -109,7 +109,7 @@ TEST_F(Find, ResultActions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.success) + "|" + c.failure);
-    script({Row({"", "找图", "p.bmp", c.spec, c.success, c.failure}), Row({}), Row({"end"})});
+    script({Row({"", "找图", "p.bmp", c.query, c.success, c.failure}), Row({}), Row({"end"})});
     desktop.clearLog();
     run();
     Log acted;

@@ -48,7 +48,7 @@ std::string LastCharacters(std::string_view text, size_t n) {
 // "A90-left,top,right,bottom": the mode letter, the similarity and the
 // rectangle. Nothing unless there are exactly two pieces around "-" and
 // four numbers.
-struct FindSpec {
+struct PictureQuery {
   std::string mode;
   int32_t similarity = 0;
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -66,19 +66,19 @@ std::vector<std::string_view> Split(std::string_view text, std::string_view sepa
   }
 }
 
-std::optional<FindSpec> ParseSpec(std::string_view text) {
+std::optional<PictureQuery> ParseQuery(std::string_view text) {
   std::vector<std::string_view> halves = Split(text, "-");
   if (halves.size() != 2) return std::nullopt;
   std::vector<std::string_view> corners = Split(halves[1], ",");
   if (corners.size() != 4) return std::nullopt;
-  FindSpec spec;
-  spec.left = ParseInt(corners[0]), spec.top = ParseInt(corners[1]);
-  spec.right = ParseInt(corners[2]), spec.bottom = ParseInt(corners[3]);
-  spec.whole = halves[1] == "0,0,0,0";
+  PictureQuery query;
+  query.left = ParseInt(corners[0]), query.top = ParseInt(corners[1]);
+  query.right = ParseInt(corners[2]), query.bottom = ParseInt(corners[3]);
+  query.whole = halves[1] == "0,0,0,0";
   std::string first = FirstCharacters(halves[0], 1);
-  spec.mode = first;
-  spec.similarity = ParseInt(halves[0].substr(first.size()));
-  return spec;
+  query.mode = first;
+  query.similarity = ParseInt(halves[0].substr(first.size()));
+  return query;
 }
 
 class FindHandlers {
@@ -96,8 +96,8 @@ class FindHandlers {
   vision::SearchResult searchPicture(int32_t row, bool background) {
     std::filesystem::path path = runner_.project().dataFolder() / param(row, 1);
     if (!IsRegularFile(path)) return {};
-    std::optional<FindSpec> spec = ParseSpec(param(row, 2));
-    if (!spec) return {};
+    std::optional<PictureQuery> query = ParseQuery(param(row, 2));
+    if (!query) return {};
     platform::WindowHandle bound = runner_.BoundWindow.load(std::memory_order_relaxed);
     vision::BmpImage capture = vision::CaptureForSearch(ops_.desktop(), background, bound);
     FileBytes picture = ReadFileBytes(path);
@@ -107,29 +107,29 @@ class FindHandlers {
     // out of the capture; B searches the whole capture within it.
     bool cropped = false;
     auto crop = [&] {
-      if (spec->whole) return;
-      capture = vision::CropImage(capture, spec->left, spec->top, spec->right - spec->left, spec->bottom - spec->top);
+      if (query->whole) return;
+      capture = vision::CropImage(capture, query->left, query->top, query->right - query->left, query->bottom - query->top);
       cropped = true;
     };
     vision::SearchResult found;
-    if (spec->mode == "A") {
+    if (query->mode == "A") {
       crop();
       found = vision::RowStripSearch(capture, *picture.bytes);
-    } else if (spec->mode == "B") {
-      uint32_t left = static_cast<uint32_t>(spec->left), top = static_cast<uint32_t>(spec->top);
-      uint32_t right = static_cast<uint32_t>(spec->right), bottom = static_cast<uint32_t>(spec->bottom);
-      if (spec->whole) {
+    } else if (query->mode == "B") {
+      uint32_t left = static_cast<uint32_t>(query->left), top = static_cast<uint32_t>(query->top);
+      uint32_t right = static_cast<uint32_t>(query->right), bottom = static_cast<uint32_t>(query->bottom);
+      if (query->whole) {
         left = top = 0;
         right = static_cast<uint32_t>(vision::ImageWidth(capture));
         bottom = static_cast<uint32_t>(vision::ImageHeight(capture));
       }
       vision::ToleranceResult result =
-          vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right, bottom, "111111", spec->similarity, 0);
+          vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right, bottom, "111111", query->similarity, 0);
       if (result.code == 1) found = result.point;
-    } else if (spec->mode == "C") {
+    } else if (query->mode == "C") {
       crop();
-      found = vision::RandomAnchorSearch(capture, *picture.bytes, spec->similarity, true, spec->similarity, true);
-    } else if (spec->mode == "M") {
+      found = vision::RandomAnchorSearch(capture, *picture.bytes, query->similarity, true, query->similarity, true);
+    } else if (query->mode == "M") {
       // The search of the Dm component, which is not available here.
       return {};
     } else {
@@ -138,11 +138,11 @@ class FindHandlers {
       crop();
       std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
       if (!file) return {};
-      found = vision::TemplateMatchSearch(file->path().string(), path.string(), spec->similarity / 100.0);
+      found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
     }
     if (cropped && found.found()) {
-      found.x = static_cast<int32_t>(int64_t{found.x} + spec->left);
-      found.y = static_cast<int32_t>(int64_t{found.y} + spec->top);
+      found.x = static_cast<int32_t>(int64_t{found.x} + query->left);
+      found.y = static_cast<int32_t>(int64_t{found.y} + query->top);
     }
     return found;
   }
