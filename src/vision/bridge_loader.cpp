@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/project/program_folder.h"
@@ -14,37 +15,61 @@ namespace {
 
 constexpr const char* kLibrary = "libglimmer.so";
 
-struct Loader {
+class Loader {
+ public:
+  // The export's address, or null with, the first time, the reason.
+  void* resolve(const char* name, std::optional<std::string>& message) {
+    if (auto it = exports_.find(name); it != exports_.end()) return it->second;
+    if (!tried_) load();
+    if (!library_) {
+      // One message for the library, naming the function first asked for.
+      if (!library_reported_) {
+        library_reported_ = true;
+        message = once(std::string("the vision library ") + kLibrary + " cannot be loaded (" + failure_ +
+                       "), so its function " + name + " and the others are missing: template-matching searches "
+                       "find nothing");
+      }
+      return nullptr;
+    }
+    dlerror();
+    void* address = dlsym(library_, name);
+    if (!address) {
+      message = once(std::string("the vision library ") + kLibrary + " has no function " + name +
+                     ": template-matching searches find nothing");
+      return nullptr;
+    }
+    exports_.emplace(name, address);
+    return address;
+  }
+
   std::mutex mutex;
-  bool tried = false;
-  void* library = nullptr;
-  std::string failure;  // why the library could not be loaded
-  bool library_reported = false;
-  std::map<std::string, void*, std::less<>> exports;
-  std::set<std::string> reported;
   std::function<void(const std::string&)> reporter;
 
-  void report(const std::string& message) {
-    if (!reported.insert(message).second) return;
-    if (reporter) {
-      reporter(message);
-    } else {
-      std::fprintf(stderr, "quillon: %s\n", message.c_str());
+ private:
+  void load() {
+    tried_ = true;
+    std::string own = (ExecutableFolder() / kLibrary).string();
+    library_ = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_) return;
+    dlerror();
+    library_ = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+      const char* why = dlerror();
+      failure_ = why ? why : "not found";
     }
   }
 
-  void load() {
-    tried = true;
-    std::string own = (ExecutableFolder() / kLibrary).string();
-    library = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library) return;
-    dlerror();
-    library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* why = dlerror();
-      failure = why ? why : "not found";
-    }
+  std::optional<std::string> once(std::string message) {
+    if (!reported_.insert(message).second) return std::nullopt;
+    return message;
   }
+
+  bool tried_ = false;
+  void* library_ = nullptr;
+  std::string failure_;  // why the library could not be loaded
+  bool library_reported_ = false;
+  std::map<std::string, void*, std::less<>> exports_;
+  std::set<std::string> reported_;
 };
 
 Loader& TheLoader() {
@@ -62,27 +87,23 @@ void SetBridgeReporter(std::function<void(const std::string&)> reporter) {
 
 void* BridgeExport(const char* name) {
   Loader& loader = TheLoader();
-  std::lock_guard lock(loader.mutex);
-  if (auto it = loader.exports.find(name); it != loader.exports.end()) return it->second;
-  if (!loader.tried) loader.load();
-  if (!loader.library) {
-    // One message for the library, naming the function first asked for.
-    if (!loader.library_reported) {
-      loader.library_reported = true;
-      loader.report(std::string("the vision library ") + kLibrary + " cannot be loaded (" + loader.failure +
-                    "), so its function " + name + " and the others are missing: template-matching searches find "
-                    "nothing");
+  std::optional<std::string> message;
+  std::function<void(const std::string&)> reporter;
+  void* address = nullptr;
+  {
+    std::lock_guard lock(loader.mutex);
+    address = loader.resolve(name, message);
+    reporter = loader.reporter;
+  }
+  // Reported with the lock let go: the reporter may wait for another thread
+  // (a message box on the window thread) that needs the loader meanwhile.
+  if (message) {
+    if (reporter) {
+      reporter(*message);
+    } else {
+      std::fprintf(stderr, "quillon: %s\n", message->c_str());
     }
-    return nullptr;
   }
-  dlerror();
-  void* address = dlsym(loader.library, name);
-  if (!address) {
-    loader.report(std::string("the vision library ") + kLibrary + " has no function " + name +
-                  ": template-matching searches find nothing");
-    return nullptr;
-  }
-  loader.exports.emplace(name, address);
   return address;
 }
 
