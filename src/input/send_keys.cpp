@@ -186,6 +186,11 @@ void Press(platform::Desktop& desktop, int32_t vk, uint32_t modifiers) {
 std::vector<SendKeysStep> ParseSendKeys(std::string_view text) { return Parser(text).parse(); }
 
 void PlaySendKeys(const std::vector<SendKeysStep>& steps, platform::Desktop& desktop) {
+  std::u32string characters;
+  for (const SendKeysStep& step : steps) {
+    if (step.kind == SendKeysStep::kCharacter) characters += static_cast<char32_t>(step.value);
+  }
+  desktop.prepareTyping(characters);
   for (const SendKeysStep& step : steps) {
     if (step.kind == SendKeysStep::kKey) {
       Press(desktop, step.value, step.modifiers);

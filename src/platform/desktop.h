@@ -88,6 +88,9 @@ class Desktop {
   virtual int32_t keyState(int32_t vk) = 0;
   // Types one character, whatever the keyboard layout.
   virtual void typeUnicode(char32_t codepoint) = 0;
+  // Told the characters a text is about to type, so that whatever the
+  // keyboard has to be made ready for them is done before the first key.
+  virtual void prepareTyping(std::u32string_view /*characters*/) {}
 
   // Windows.
   virtual bool isWindow(WindowHandle window) = 0;

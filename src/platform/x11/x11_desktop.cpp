@@ -150,6 +150,14 @@ void X11Desktop::typeUnicode(char32_t codepoint) {
   XFlush(display());
 }
 
+void X11Desktop::prepareTyping(std::u32string_view characters) {
+  std::lock_guard lock(mutex_);
+  if (!xtest_ || !connection_->alive()) return;
+  std::vector<KeySym> keysyms;
+  for (char32_t c : characters) keysyms.push_back(CharacterToKeysym(c));
+  keyboard_->prepare(keysyms);
+}
+
 bool X11Desktop::exists(Window window) {
   if (window == 0 || !connection_->alive()) return false;
   XWindowAttributes attributes;

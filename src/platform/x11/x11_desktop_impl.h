@@ -28,6 +28,7 @@ class X11Desktop : public Desktop {
   void keyEvent(int32_t vk, bool up) override;
   int32_t keyState(int32_t vk) override;
   void typeUnicode(char32_t codepoint) override;
+  void prepareTyping(std::u32string_view characters) override;
   bool isWindow(WindowHandle window) override;
   std::optional<Rect> windowRect(WindowHandle window) override;
   Point clientToScreen(WindowHandle window, Point point) override;

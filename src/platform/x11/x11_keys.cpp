@@ -98,7 +98,21 @@ std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym) {
   load();  // the layout may have changed since the last stroke
   if (std::optional<Placement> found = find(keysym)) return found;
   if (spare_.empty()) return std::nullopt;
+  return bind(keysym, true);
+}
 
+void Keyboard::prepare(const std::vector<KeySym>& keysyms) {
+  load();
+  std::vector<KeySym> missing;
+  for (KeySym keysym : keysyms) {
+    if (keysym == NoSymbol || find(keysym)) continue;
+    if (std::find(missing.begin(), missing.end(), keysym) == missing.end()) missing.push_back(keysym);
+  }
+  if (missing.size() > spare_.size()) missing.resize(spare_.size());
+  for (size_t i = 0; i < missing.size(); ++i) bind(missing[i], i == 0);
+}
+
+Keyboard::Placement Keyboard::bind(KeySym keysym, bool wait) {
   KeyCode code = spare_[next_spare_];
   next_spare_ = (next_spare_ + 1) % spare_.size();
   // A client that reads a key event while the keymap changes under it may
@@ -106,7 +120,7 @@ std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym) {
   // arrives and only then asks to be told of changes). Leaving the clients
   // a moment after the last key event and the last change avoids that.
   auto since = std::chrono::steady_clock::now() - std::max(last_change_, last_stroke_);
-  if (since < kChangeDistance) {
+  if (wait && since < kChangeDistance) {
     XSync(display_, False);
     std::this_thread::sleep_for(kChangeDistance - since);
   }
@@ -119,6 +133,8 @@ std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym) {
   XSync(display_, False);
   last_change_ = std::chrono::steady_clock::now();
   bound_.insert(code);
+  // Keep the map in step with the change, for the lookups that follow.
+  for (int k = 0; k < per_code_; ++k) map_[static_cast<size_t>((code - min_code_) * per_code_ + k)] = syms[static_cast<size_t>(k)];
   return Placement{code, per_code_ > 1 && keysym == upper && upper != lower};
 }
 

@@ -37,12 +37,19 @@ class Keyboard {
   // Where the keysym sits, binding a spare keycode if need be. Nothing when
   // the layout lacks it and no spare keycode is left.
   std::optional<Placement> place(KeySym keysym);
+  // Binds, all at once, the keysyms of a text that the layout lacks (as
+  // many as there are spare keycodes), so that typing it changes nothing
+  // more between its keys.
+  void prepare(const std::vector<KeySym>& keysyms);
   // Tells when a key event was last sent.
   void noteStroke() { last_stroke_ = std::chrono::steady_clock::now(); }
 
  private:
   void load();
   std::optional<Placement> find(KeySym keysym) const;
+  // Binds a keysym to the next spare keycode; `wait` keeps the distance
+  // from the last change and the last key first.
+  Placement bind(KeySym keysym, bool wait);
 
   Display* display_;
   int min_code_ = 8, max_code_ = 255, per_code_ = 1;
@@ -52,7 +59,7 @@ class Keyboard {
   std::set<KeyCode> bound_;
   std::chrono::steady_clock::time_point last_change_;
   std::chrono::steady_clock::time_point last_stroke_;
-  static constexpr std::chrono::milliseconds kChangeDistance{25};
+  static constexpr std::chrono::milliseconds kChangeDistance{40};
 };
 
 }  // namespace quillon::platform::x11

@@ -18,6 +18,7 @@ class UiDesktop : public platform::Desktop {
   void keyEvent(int32_t vk, bool up) override { inner_.keyEvent(vk, up); }
   int32_t keyState(int32_t vk) override { return inner_.keyState(vk); }
   void typeUnicode(char32_t codepoint) override { inner_.typeUnicode(codepoint); }
+  void prepareTyping(std::u32string_view characters) override { inner_.prepareTyping(characters); }
   bool isWindow(platform::WindowHandle w) override { return inner_.isWindow(w); }
   std::optional<platform::Rect> windowRect(platform::WindowHandle w) override { return inner_.windowRect(w); }
   platform::Point clientToScreen(platform::WindowHandle w, platform::Point p) override {
