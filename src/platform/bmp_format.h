@@ -19,6 +19,14 @@ constexpr size_t BmpStride(int64_t width, int bits_per_pixel) {
   return static_cast<size_t>((width * bits_per_pixel + 31) / 32 * 4);
 }
 
+inline uint32_t ReadLe16(const char* at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(at[0])) | static_cast<uint32_t>(static_cast<uint8_t>(at[1])) << 8;
+}
+
+inline uint32_t ReadLe32(const char* at) {
+  return ReadLe16(at) | ReadLe16(at + 2) << 16;
+}
+
 inline void PutLe16(char* at, uint32_t value) {
   at[0] = static_cast<char>(value & 0xFF);
   at[1] = static_cast<char>((value >> 8) & 0xFF);

@@ -8,15 +8,9 @@
 namespace quillon::vision {
 namespace {
 
-uint32_t Le32(std::string_view b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
+uint32_t Le32(std::string_view b, size_t at) { return platform::ReadLe32(b.data() + at); }
 
-uint32_t Le16(std::string_view b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
-}
+uint32_t Le16(std::string_view b, size_t at) { return platform::ReadLe16(b.data() + at); }
 
 // The value of `mask` in `pixel`, scaled to 0..255.
 uint8_t Channel(uint32_t pixel, uint32_t mask) {

@@ -62,11 +62,7 @@ inline PixelFunction Overlay(PixelFunction background, PixelFunction picture, in
 
 // The colour of pixel (x, y) of a 24- or 32-bit bottom-up BMP.
 inline Rgb PixelOf(const platform::BmpImage& bmp, int32_t x, int32_t y) {
-  auto le32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bmp[at + static_cast<size_t>(i)]);
-    return v;
-  };
+  auto le32 = [&](size_t at) { return platform::ReadLe32(bmp.data() + at); };
   int32_t width = static_cast<int32_t>(le32(18)), height = static_cast<int32_t>(le32(22));
   int bits = static_cast<uint8_t>(bmp[28]);
   size_t offset = le32(10);

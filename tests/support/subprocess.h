@@ -16,6 +16,15 @@ extern char** environ;
 
 namespace quillon::testing {
 
+// Ends a child of the test by its id and waits for it; the id becomes -1.
+inline void EndChild(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status;
+  ::waitpid(pid, &status, 0);
+  pid = -1;
+}
+
 // A child process whose standard output is read line by line. Ended (by
 // its id) when the object goes, or by the system when the test dies first.
 class Subprocess {
@@ -95,13 +104,7 @@ class Subprocess {
     return lines;
   }
 
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void stop() { EndChild(pid_); }
 
  private:
   pid_t pid_ = -1;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/subprocess.h"
 
 namespace quillon::testing {
 
@@ -51,13 +51,7 @@ class XvfbProcess {
     display_ = ":" + number;
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
+  void stop() { EndChild(pid_); }
   ~XvfbProcess() { stop(); }
   const std::string& display() const { return display_; }
 

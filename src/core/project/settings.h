@@ -28,7 +28,6 @@ class GlobalSettings {
   Size windowSize() const;
   bool setWindowSize(Size size) const;
 
-  const IniFile& file() const { return file_; }
 
  private:
   IniFile file_;
@@ -56,7 +55,6 @@ class ProjectSettings {
   std::string recognitionLibraryFile() const;
   bool setRecognitionLibraryFile(std::string_view file) const;
 
-  const IniFile& file() const { return file_; }
 
  private:
   IniFile file_;

@@ -147,17 +147,11 @@ BmpImage FakeDesktop::captureScreen() {
 
 namespace {
 
-uint32_t Le32(const BmpImage& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
-
 // The part of a 24-bit screen image under a rectangle, black off the screen.
 BmpImage Cut(const BmpImage& screen, Rect r) {
   if (screen.size() < kBmpHeadersSize || r.right <= r.left || r.bottom <= r.top) return {};
-  int32_t sw = static_cast<int32_t>(Le32(screen, 18)), sh = static_cast<int32_t>(Le32(screen, 22));
-  size_t offset = Le32(screen, 10), sstride = BmpStride(sw, 24);
+  int32_t sw = static_cast<int32_t>(ReadLe32(screen.data() + 18)), sh = static_cast<int32_t>(ReadLe32(screen.data() + 22));
+  size_t offset = ReadLe32(screen.data() + 10), sstride = BmpStride(sw, 24);
   int32_t w = r.right - r.left, h = r.bottom - r.top;
   size_t stride = BmpStride(w, 24);
   BmpImage out(kBmpHeadersSize + stride * static_cast<size_t>(h), '\0');

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/project/workspace.h"
+#include "ui/named.h"
 
 namespace quillon::ui {
 namespace {
@@ -24,13 +25,6 @@ const Node kTree[] = {
     {"大漠", {"找图_前台", "找字_前台", "找色_前台", "多点找色_前台", "字库"}},
     {"识字", {"次时代"}},
 };
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name, QRect geometry) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
 
 }  // namespace
 

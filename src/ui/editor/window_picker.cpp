@@ -6,16 +6,10 @@
 
 #include "runner/script_runner.h"
 #include "ui/shell/qt_dialogs.h"
+#include "ui/named.h"
 
 namespace quillon::ui {
 namespace {
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name, QRect geometry) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(geometry);
-  return widget;
-}
 
 // At most `n` characters of a text.
 QString Cut(const QString& text, int n) {

@@ -19,6 +19,7 @@
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
+#include "ui/named.h"
 
 // The images of the windows live in a resource file linked into a static
 // library: it has to be registered by name.
@@ -30,12 +31,6 @@ namespace {
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 600;
 constexpr int kColumnWidths[kColumnCount] = {135, 70, 135, 100, 100, 100, 100, 53};
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QString::fromUtf8(name));
-  return widget;
-}
 
 // The wait cursor while a longer list operation runs.
 struct WaitCursor {
