@@ -10,9 +10,7 @@
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "platform/null/null_desktop.h"
-#include "runner/command_set.h"
-#include "runner/commands/flow_commands.h"
-#include "runner/script_runner.h"
+#include "runner/script_engine.h"
 
 namespace {
 
@@ -42,8 +40,8 @@ void CountingLoop(benchmark::State& state) {
   SilentDialogs dialogs;
   platform::NullDesktop desktop;
   ProjectWorkspace workspace("/tmp", rows, dialogs);
-  ScriptRunner runner(rows, workspace, dialogs, desktop);
-  FillCommandTable(runner.commands(), {FlowCommands(runner)});
+  ScriptEngine engine(rows, workspace, dialogs, desktop, plugins::Components::Missing());
+  ScriptRunner& runner = engine.runner();
   rows.assign({
       {"loop"},
       {"", "累加判断", std::to_string(kLoops), "=", "假", "end"},

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
   quillon::ui::QtDialogs dialogs;
   quillon::ui::MainWindow window(desktop, dialogs, quillon::ProgramFolder());
   dialogs.setParent(&window);
+  // QUILLON_TRACE=1 writes the trace of every run to standard error.
+  if (const char* trace = std::getenv("QUILLON_TRACE"); trace && *trace && std::string_view(trace) != "0") {
+    window.runner().setTraceSink(quillon::StderrTrace());
+  }
   quillon::vision::SetBridgeReporter([&dialogs](const std::string& message) { dialogs.message("错误", message); });
   if (!window.startUp()) return 0;  // no project chosen
   window.show();

@@ -14,14 +14,9 @@
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "core/text/file_io.h"
-#include "input/input_ops.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
-#include "runner/command_set.h"
-#include "runner/commands/find_commands.h"
-#include "runner/commands/flow_commands.h"
-#include "runner/commands/input_commands.h"
-#include "runner/script_runner.h"
+#include "runner/script_engine.h"
 
 namespace {
 
@@ -33,13 +28,14 @@ constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 constexpr int kExitStopped = 4;
 
-std::atomic<std::atomic<int>*> g_run_flag{nullptr};
+std::atomic<quillon::ScriptRunner*> g_runner{nullptr};
 volatile std::sig_atomic_t g_signalled = 0;
 
-// F6 for a headless run: a lock-free atomic store is safe in a handler.
+// F6 for a headless run: StopRun is one lock-free atomic store, which is
+// safe in a handler.
 void OnStopSignal(int) {
   g_signalled = 1;
-  if (std::atomic<int>* flag = g_run_flag.load()) flag->store(0, std::memory_order_relaxed);
+  if (quillon::ScriptRunner* runner = g_runner.load()) runner->StopRun();
 }
 
 // The X display when there is one; without, a desktop where input goes
@@ -99,21 +95,19 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  input::MissingPlugin dd, tianshi, dm;
-  input::InputOps input(*desktop, {&dd, &tianshi, &dm});
-  ScriptRunner runner(rows, workspace, dialogs, *desktop);
-  FillCommandTable(runner.commands(),
-                   {FlowCommands(runner), InputCommands(runner, input), FindCommands(runner, input)});
-  if (options.bind) runner.BoundWindow.store(*options.bind);
+  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
+  ScriptRunner& runner = engine.runner();
+  if (options.bind) runner.setBoundWindow(*options.bind);
+  if (options.trace) runner.setTraceSink(StderrTrace());
 
-  g_run_flag = &runner.RunFlag;
+  g_runner = &runner;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  bool started = runner.StartRun();
+  bool started = engine.StartRun();
   bool timed_out = false;
   if (started) {
     using Clock = std::chrono::steady_clock;
@@ -138,7 +132,7 @@ int main(int argc, char** argv) {
   bool finished = !runner.busy();
   if (options.variables) {
     if (finished) {
-      PrintVariables(runner.Variables);
+      PrintVariables(runner.variables());
     } else {
       std::cerr << "quillon-run: the run did not end; its variables are not printed\n";
     }
@@ -146,6 +140,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   // A worker that is still busy uses the runner: leave without destroying it.
   if (!finished) _exit(status);
-  g_run_flag = nullptr;
+  g_runner = nullptr;
   return status;
 }

@@ -39,6 +39,8 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--variables") {
       options.variables = true;
+    } else if (arg == "--trace") {
+      options.trace = true;
     } else if (arg == "--bind") {
       const std::string* text = value();
       options.bind = text ? ParseWindow(*text) : std::nullopt;

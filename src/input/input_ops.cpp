@@ -10,39 +10,66 @@ namespace quillon::input {
 
 using platform::WindowHandle;
 
-InputPlugin* InputOps::plugin(int32_t mode) const {
+std::optional<Button> ParseButton(std::string_view text) {
+  if (text == "左键") return Button::Left;
+  if (text == "右键") return Button::Right;
+  if (text == "中键") return Button::Middle;
+  return std::nullopt;
+}
+
+std::optional<ButtonAction> ParseButtonAction(std::string_view text) {
+  if (text == "单击") return ButtonAction::Click;
+  if (text == "双击") return ButtonAction::DoubleClick;
+  if (text == "按下") return ButtonAction::Press;
+  if (text == "放开") return ButtonAction::Release;
+  if (text == "上滚") return ButtonAction::WheelUp;
+  if (text == "下滚") return ButtonAction::WheelDown;
+  return std::nullopt;
+}
+
+KeyActionKind ParseKeyAction(std::string_view text) {
+  if (text == "单击") return KeyActionKind::Click;
+  if (text == "按下") return KeyActionKind::Press;
+  return KeyActionKind::Release;
+}
+
+InputComponent* InputOps::component(InputMode mode) const {
   switch (mode) {
-    case 1: return plugins_.dd;
-    case 2: return plugins_.tianshi;
-    case 3: return plugins_.dm;
+    case InputMode::DD: return components_.dd;
+    case InputMode::TianShi: return components_.tianshi;
+    case InputMode::Dm: return components_.dm;
     default: return nullptr;
   }
 }
 
-void InputOps::MoveTo(int32_t mode, int32_t x, int32_t y) {
-  if (InputPlugin* p = plugin(mode)) return p->moveTo(x, y);
-  MoveCursor(0, x, y);
+void InputOps::MoveTo(InputMode mode, int32_t x, int32_t y) {
+  if (InputComponent* c = component(mode)) return c->moveTo(x, y);
+  MoveCursor(platform::kNoWindow, x, y);
 }
 
-void InputOps::MoveBy(int32_t mode, int32_t dx, int32_t dy) {
-  if (InputPlugin* p = plugin(mode)) return p->moveBy(dx, dy);
+void InputOps::MoveBy(InputMode mode, int32_t dx, int32_t dy) {
+  if (InputComponent* c = component(mode)) return c->moveBy(dx, dy);
   platform::Point at = desktop_.cursorPos();
-  MoveCursor(0, static_cast<int32_t>(int64_t{at.x} + dx), static_cast<int32_t>(int64_t{at.y} + dy));
+  MoveCursor(platform::kNoWindow, static_cast<int32_t>(int64_t{at.x} + dx), static_cast<int32_t>(int64_t{at.y} + dy));
 }
 
-void InputOps::MouseAction(int32_t mode, std::string_view button, std::string_view action) {
-  if (InputPlugin* p = plugin(mode)) return p->mouseAction(button, action);
-  normalMouseAction(button, action);
+void InputOps::MouseAction(InputMode mode, std::string_view button_text, std::string_view action_text) {
+  std::optional<Button> button = ParseButton(button_text);
+  std::optional<ButtonAction> action = ParseButtonAction(action_text);
+  if (!button || !action) return;
+  if (InputComponent* c = component(mode)) return c->mouseAction(*button, *action);
+  normalMouseAction(*button, *action);
 }
 
-void InputOps::KeyAction(int32_t mode, int32_t key, std::string_view action, int32_t modifier) {
-  if (InputPlugin* p = plugin(mode)) return p->keyAction(key, action, modifier);
+void InputOps::KeyAction(InputMode mode, int32_t key, std::string_view action_text, int32_t modifier) {
+  KeyActionKind action = ParseKeyAction(action_text);
+  if (InputComponent* c = component(mode)) return c->keyAction(key, action, modifier);
   normalKeyAction(key, action, modifier);
 }
 
 void InputOps::MoveCursor(WindowHandle window, int32_t x, int32_t y) {
   platform::Point origin{0, 0};
-  if (window != 0) origin = desktop_.clientToScreen(window, origin);
+  if (window != platform::kNoWindow && window != 0) origin = desktop_.clientToScreen(window, origin);
   desktop_.setCursorPos(static_cast<int32_t>(int64_t{origin.x} + x), static_cast<int32_t>(int64_t{origin.y} + y));
 }
 
@@ -52,49 +79,48 @@ void InputOps::click(uint32_t down, uint32_t up) {
   desktop_.mouseEvent(up, 0);
 }
 
-void InputOps::normalMouseAction(std::string_view button, std::string_view action) {
+void InputOps::normalMouseAction(Button button, ButtonAction action) {
   using namespace platform;
-  uint32_t down, up;
-  if (button == "左键") {
-    down = kMouseLeftDown, up = kMouseLeftUp;
-  } else if (button == "右键") {
-    down = kMouseRightDown, up = kMouseRightUp;
-  } else if (button == "中键") {
-    down = kMouseMiddleDown, up = kMouseMiddleUp;
-  } else {
-    return;
-  }
-  bool middle = button == "中键";
-  if (action == "单击") {
-    click(down, up);
-  } else if (action == "双击") {
-    click(down, up);
-    // The middle button leaves a longer pause between its two clicks.
-    desktop_.pumpingWait(middle ? 50 : 25);
-    click(down, up);
-  } else if (action == "按下" && !middle) {
-    desktop_.mouseEvent(down, 0);
-  } else if (action == "放开" && !middle) {
-    desktop_.mouseEvent(up, 0);
-  } else if (action == "上滚" && middle) {
-    desktop_.mouseEvent(kMouseWheel, 120);
-  } else if (action == "下滚" && middle) {
-    desktop_.mouseEvent(kMouseWheel, -120);
+  bool middle = button == Button::Middle;
+  uint32_t down = button == Button::Left ? kMouseLeftDown : middle ? kMouseMiddleDown : kMouseRightDown;
+  uint32_t up = button == Button::Left ? kMouseLeftUp : middle ? kMouseMiddleUp : kMouseRightUp;
+  switch (action) {
+    case ButtonAction::Click: click(down, up); break;
+    case ButtonAction::DoubleClick:
+      click(down, up);
+      // The middle button leaves a longer pause between its two clicks.
+      desktop_.pumpingWait(middle ? 50 : 25);
+      click(down, up);
+      break;
+    // The middle button has no press or release of its own, and the wheel
+    // belongs to it alone.
+    case ButtonAction::Press:
+      if (!middle) desktop_.mouseEvent(down, 0);
+      break;
+    case ButtonAction::Release:
+      if (!middle) desktop_.mouseEvent(up, 0);
+      break;
+    case ButtonAction::WheelUp:
+      if (middle) desktop_.mouseEvent(kMouseWheel, 120);
+      break;
+    case ButtonAction::WheelDown:
+      if (middle) desktop_.mouseEvent(kMouseWheel, -120);
+      break;
   }
 }
 
-void InputOps::normalKeyAction(int32_t key, std::string_view action, int32_t modifier) {
-  if (modifier != -1) {
+void InputOps::normalKeyAction(int32_t key, KeyActionKind action, int32_t modifier) {
+  if (modifier != kNoModifier) {
     // The modifier is let go before the key.
     desktop_.keyEvent(modifier, false);
     desktop_.keyEvent(key, false);
     desktop_.keyEvent(modifier, true);
     desktop_.keyEvent(key, true);
-  } else if (action == "单击") {
+  } else if (action == KeyActionKind::Click) {
     desktop_.keyEvent(key, false);
     desktop_.pumpingWait(0);
     desktop_.keyEvent(key, true);
-  } else if (action == "按下") {
+  } else if (action == KeyActionKind::Press) {
     desktop_.keyEvent(key, false);
   } else {
     desktop_.keyEvent(key, true);
@@ -118,6 +144,7 @@ int64_t MakeLParam(platform::Point p) {
 
 void InputOps::PostMouseAction(WindowHandle window, int32_t x, int32_t y, int32_t button, int32_t kind) {
   using namespace platform;
+  // The null handle stands for the desktop window.
   if (window == 0) window = desktop_.desktopWindow();
   int64_t point = PackPoint(x, y);
   auto screen_point = [&] { return MakeLParam(desktop_.clientToScreen(window, {x, y})); };
@@ -165,9 +192,9 @@ void InputOps::PostKeyMessage(WindowHandle window, int32_t code, bool up, bool s
 }
 
 void InputOps::PostKeyAction(WindowHandle window, int32_t key, std::string_view action, int32_t modifier) {
-  if (modifier == -1) {
+  if (modifier == kNoModifier) {
     // "单击" posts the key-down alone: that is what a click has always sent.
-    PostKeyMessage(window, key, !(action == "单击" || action == "按下"), false);
+    PostKeyMessage(window, key, ParseKeyAction(action) == KeyActionKind::Release, false);
     return;
   }
   PostKeyMessage(window, modifier, false, true);

@@ -10,8 +10,11 @@
 
 namespace quillon::platform {
 
-// A window handle. X window ids fit in 32 bits; -1 means none.
+// A window handle. X window ids fit in 32 bits.
 using WindowHandle = int32_t;
+
+// No window: nothing bound, nothing picked. Never a real window.
+inline constexpr WindowHandle kNoWindow = -1;
 
 struct Point {
   int32_t x = 0;

@@ -1,5 +1,7 @@
 #include "runner/script_runner.h"
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "core/project/dialogs.h"
@@ -22,10 +24,10 @@ void ScriptRunner::setCaption(std::string_view caption) {
 }
 
 bool ScriptRunner::StartRun() {
-  if (RunFlag.load(std::memory_order_relaxed) == 1 || busy()) return false;
+  if (running() || busy()) return false;
   if (project_.background()) {
-    int32_t window = BoundWindow.load(std::memory_order_relaxed);
-    if (window == -1) {
+    platform::WindowHandle window = boundWindow();
+    if (window == platform::kNoWindow) {
       dialogs_.message("错误", "请先绑定窗口句柄");
       return false;
     }
@@ -34,7 +36,7 @@ bool ScriptRunner::StartRun() {
       return false;
     }
   }
-  RunFlag.store(1, std::memory_order_relaxed);
+  run_flag_.store(1, std::memory_order_relaxed);
   worker_active_.store(true, std::memory_order_release);
   if (worker_.joinable()) worker_.join();  // the last run's worker, already finished
   worker_ = std::thread([this] { run(); });
@@ -48,44 +50,100 @@ bool ScriptRunner::waitUntilIdle(std::chrono::milliseconds timeout) {
 
 void ScriptRunner::run() {
   int32_t i = 0;
-  ReturnPosition = -1;
+  return_position_ = -1;
   const int32_t n = rows_.count();
-  Variables.clear();
+  variables_.clear();
   rows_.clearOutputColumn();
-  InputMode.store(0, std::memory_order_relaxed);
+  setInputMode(input::InputMode::Normal);
   for (const auto& hook : start_hooks_) hook();
 
   if (n > 0) {
     setCaption("运行中");
-    while (RunFlag.load(std::memory_order_relaxed) == 1 && i >= 0 && i < n) {
-      if (int32_t delay = GlobalDelay.load(std::memory_order_relaxed); delay > 0) PumpingWait(delay);
+    while (running() && i >= 0 && i < n) {
+      if (int32_t delay = globalDelay(); delay > 0) PumpingWait(delay);
       rows_.highlight(i);
       if (project_.background()) {
-        int32_t window = BoundWindow.load(std::memory_order_relaxed);
+        platform::WindowHandle window = boundWindow();
         if (!desktop_.isWindow(window)) {
           dialogs_.message("错误", "该句柄错误" + std::to_string(window) + ",窗口是否已被关闭！");
           break;
         }
       }
-      const CommandHandler* handler = commands_.lookup(rows_.text(i, kCommandColumn));
-      int32_t next = handler ? (*handler)(i) : -1;
-      if (next != -1) {
-        ReturnPosition = i + 1;
-        i = next;
+      std::optional<int32_t> next = runRow(i);
+      if (!next) break;  // the row failed: the run stops
+      if (*next != -1) {
+        return_position_ = i + 1;
+        i = *next;
         continue;
       }
-      if (RunFlag.load(std::memory_order_relaxed) == 0) break;
+      if (stopRequested()) break;
       ++i;
     }
   }
 
-  RunFlag.store(0, std::memory_order_relaxed);
+  run_flag_.store(0, std::memory_order_relaxed);
   setCaption("已停止");
   {
     std::lock_guard lock(idle_mutex_);
     worker_active_.store(false, std::memory_order_release);
   }
   idle_.notify_all();
+}
+
+std::optional<int32_t> ScriptRunner::runRow(int32_t row) {
+  std::string command = rows_.text(row, kCommandColumn);
+  const CommandHandler* handler = commands_.lookup(command);
+  if (!trace_) return handler ? callHandler(*handler, row, command) : -1;
+
+  row_note_.clear();
+  auto start = std::chrono::steady_clock::now();
+  std::optional<int32_t> next = handler ? callHandler(*handler, row, command) : -1;
+  traceRow(row, command, next, std::chrono::steady_clock::now() - start, handler != nullptr);
+  return next;
+}
+
+std::optional<int32_t> ScriptRunner::callHandler(const CommandHandler& handler, int32_t row,
+                                                 const std::string& command) {
+  try {
+    return handler(row);
+  } catch (const std::exception& e) {
+    rowFailed(row, command, e.what());
+  } catch (...) {
+    rowFailed(row, command, "unknown error");
+  }
+  return std::nullopt;
+}
+
+void ScriptRunner::traceRow(int32_t row, const std::string& command, std::optional<int32_t> next,
+                            std::chrono::steady_clock::duration took, bool known) {
+  std::string line = "row " + std::to_string(int64_t{row} + 1) + " ";
+  if (command.empty()) {
+    std::string bookmark = rows_.text(row, kBookmarkColumn);
+    line += bookmark.empty() ? "(empty row)" : "(bookmark " + bookmark + ")";
+  } else {
+    line += command;
+  }
+  std::string outcome = row_note_;
+  if (!known && !command.empty()) outcome = "no such command, nothing done";
+  if (next && *next >= 0) {
+    outcome += (outcome.empty() ? "" : ", ") + std::string("jump to row ") + std::to_string(int64_t{*next} + 1);
+  }
+  if (outcome.empty()) outcome = "done";
+  char time[32];
+  std::snprintf(time, sizeof time, " (%.2f ms)", std::chrono::duration<double, std::milli>(took).count());
+  line += ": " + outcome + time;
+  trace_(line);
+}
+
+void ScriptRunner::rowFailed(int32_t row, const std::string& command, std::string_view what) {
+  // The run stops; the rows and everything else stay as they are.
+  if (trace_) row_note_ = "failed: " + std::string(what);
+  std::string number = std::to_string(int64_t{row} + 1);
+  std::fprintf(stderr, "quillon: row %s (%s) failed: %.*s; the run stops\n", number.c_str(), command.c_str(),
+               static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+  StopRun();
+  dialogs_.message("错误", "第" + number + "行「" + command + "」出错，运行已停止：\r\n" + std::string(what));
 }
 
 }  // namespace quillon

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/rows/command_table.h"
+#include "input/input_component.h"
 #include "platform/desktop.h"
 #include "runner/variable_store.h"
 
@@ -28,6 +31,10 @@ class RunObserver {
   virtual void captionChanged(std::string_view caption) = 0;
 };
 
+// Receives the trace of a run, one line per executed row ("row 3 找图: not
+// found: no file data/a.bmp (0.21 ms)"), on the run's worker thread.
+using TraceSink = std::function<void(std::string_view line)>;
+
 // Plays the current script on a worker thread of its own, one row after the
 // other, following the jumps the handlers return.
 class ScriptRunner {
@@ -38,25 +45,73 @@ class ScriptRunner {
   ScriptRunner(const ScriptRunner&) = delete;
   ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-  // Filled once, before the first run.
+  // Set up before the first run, and left alone while one goes on.
   CommandTable& commands() { return commands_; }
   // Called at every run start, in the order added, after the variables and
   // the output column were cleared and the input mode set to normal.
   void addRunStartHook(std::function<void()> hook) { start_hooks_.push_back(std::move(hook)); }
   void addObserver(RunObserver* observer) { observers_.push_back(observer); }
+  // Where the trace of every run goes; none (the default) keeps no trace.
+  void setTraceSink(TraceSink sink) { trace_ = std::move(sink); }
 
-  // F5. Ignored while a run is in progress, and also while a stopped run's
-  // worker is still finishing its row: two workers never run at once. A
-  // background project needs a bound window that still exists. True when a
-  // run started.
+  // F5, on the user-interface thread (or the headless runner's). Ignored
+  // while a run is in progress, and also while a stopped run's worker is
+  // still finishing its row: two workers never run at once. A background
+  // project needs a bound window that still exists. True when a run
+  // started.
   bool StartRun();
-  // F6. Asks the run to stop and returns at once.
-  void StopRun() { RunFlag.store(0, std::memory_order_relaxed); }
+  // F6, from any thread (a signal handler included): asks the run to stop
+  // and returns at once.
+  void StopRun() { run_flag_.store(0, std::memory_order_relaxed); }
 
-  // Whether a worker is still alive (running, or finishing after a stop).
+  // Any thread: whether a worker is still alive (running, or finishing
+  // after a stop).
   bool busy() const { return worker_active_.load(std::memory_order_acquire); }
-  // Waits until no worker is alive; false when the time ran out first.
+  // Any thread: waits until no worker is alive; false when the time ran out
+  // first.
   bool waitUntilIdle(std::chrono::milliseconds timeout);
+
+  // The run's state. Each accessor says which threads may touch it.
+
+  // RunFlag, any thread: 1 while a run is in progress or asked for; a stop
+  // makes it 0. Handlers that take long look at stopRequested() between
+  // their steps.
+  bool running() const { return run_flag_.load(std::memory_order_relaxed) == 1; }
+  bool stopRequested() const { return run_flag_.load(std::memory_order_relaxed) == 0; }
+
+  // ReturnPosition, the worker only: where "跳回原位" continues; -1 for
+  // nowhere.
+  int32_t returnPosition() const { return return_position_; }
+  void setReturnPosition(int32_t row) { return_position_ = row; }
+
+  // GlobalDelay, milliseconds before every row: set by the worker
+  // ("全局延时"), read by any thread; kept from one run to the next.
+  int32_t globalDelay() const { return global_delay_.load(std::memory_order_relaxed); }
+  void setGlobalDelay(int32_t ms) { global_delay_.store(ms, std::memory_order_relaxed); }
+
+  // BoundWindow, any thread: the window of background rows, kNoWindow for
+  // none. The window picker sets it; a change during a run takes effect
+  // from the next row that reads it.
+  platform::WindowHandle boundWindow() const { return bound_window_.load(std::memory_order_relaxed); }
+  void setBoundWindow(platform::WindowHandle window) { bound_window_.store(window, std::memory_order_relaxed); }
+
+  // InputMode, set by the worker (the enabling rows, every run start), read
+  // by any thread (the editor's test buttons act in the mode of the last
+  // run).
+  input::InputMode inputMode() const { return input_mode_.load(std::memory_order_relaxed); }
+  void setInputMode(input::InputMode mode) { input_mode_.store(mode, std::memory_order_relaxed); }
+
+  // The script's variables: the worker's while a run goes on; any thread
+  // may read them once busy() is false.
+  VariableStore& variables() { return variables_; }
+  const VariableStore& variables() const { return variables_; }
+
+  // The trace, the worker only: whether a trace is kept, and the reason or
+  // result the current row's line gives (a find that failed says why).
+  bool tracing() const { return static_cast<bool>(trace_); }
+  void traceNote(std::string note) {
+    if (trace_) row_note_ = std::move(note);
+  }
 
   RowStore& rows() { return rows_; }
   ProjectWorkspace& project() { return project_; }
@@ -64,21 +119,14 @@ class ScriptRunner {
   platform::Desktop& desktop() { return desktop_; }
   void PumpingWait(int ms) { desktop_.pumpingWait(ms); }
 
-  // 1 while a run is in progress or requested; 0 asks it to stop.
-  std::atomic<int> RunFlag{0};
-  // Where "跳回原位" continues; -1 for nowhere. Worker only.
-  int32_t ReturnPosition = -1;
-  // Pause before every row, in milliseconds; kept from one run to the next.
-  std::atomic<int32_t> GlobalDelay{0};
-  // The window background rows act on; -1 for none.
-  std::atomic<int32_t> BoundWindow{-1};
-  // Form of foreground input: 0 normal, 1 DD, 2 TianShi, 3 Dm.
-  std::atomic<int32_t> InputMode{0};
-  // The script's variables. Worker only while a run is in progress.
-  VariableStore Variables;
-
  private:
   void run();
+  // The row's jump, -1 for none; nothing when its handler failed.
+  std::optional<int32_t> runRow(int32_t row);
+  std::optional<int32_t> callHandler(const CommandHandler& handler, int32_t row, const std::string& command);
+  void traceRow(int32_t row, const std::string& command, std::optional<int32_t> next,
+                std::chrono::steady_clock::duration took, bool known);
+  void rowFailed(int32_t row, const std::string& command, std::string_view what);
   void setCaption(std::string_view caption);
 
   RowStore& rows_;
@@ -88,6 +136,15 @@ class ScriptRunner {
   CommandTable commands_;
   std::vector<std::function<void()>> start_hooks_;
   std::vector<RunObserver*> observers_;
+  TraceSink trace_;
+
+  std::atomic<int> run_flag_{0};
+  int32_t return_position_ = -1;
+  std::atomic<int32_t> global_delay_{0};
+  std::atomic<platform::WindowHandle> bound_window_{platform::kNoWindow};
+  std::atomic<input::InputMode> input_mode_{input::InputMode::Normal};
+  VariableStore variables_;
+  std::string row_note_;
 
   std::thread worker_;
   std::atomic<bool> worker_active_{false};

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_desktop.h"
-#include "support/recording_plugin.h"
+#include "support/recording_component.h"
 
 namespace quillon::input {
 namespace {
 
 using Log = std::vector<std::string>;
-using testing::RecordingPlugin;
+using testing::RecordingComponent;
 
 class Input : public ::testing::Test {
  protected:
@@ -18,7 +18,7 @@ class Input : public ::testing::Test {
     desktop.addWindow(7, {{100, 50, 500, 450}, {104, 80}, "target", "Target", {}});
   }
   platform::FakeDesktop desktop;
-  RecordingPlugin dd, tianshi, dm;
+  RecordingComponent dd, tianshi, dm;
   InputOps ops;
 };
 
@@ -46,7 +46,7 @@ TEST_F(Input, NormalMouseActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.button) + c.action);
     desktop.clearLog();
-    ops.MouseAction(0, c.button, c.action);
+    ops.MouseAction(InputMode::Normal, c.button, c.action);
     EXPECT_EQ(desktop.log(), c.log);
   }
 }
@@ -66,17 +66,18 @@ TEST_F(Input, NormalKeyActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     desktop.clearLog();
-    ops.KeyAction(0, c.key, c.action, c.modifier);
+    ops.KeyAction(InputMode::Normal, c.key, c.action, c.modifier);
     EXPECT_EQ(desktop.log(), c.log);
   }
 }
 
 TEST_F(Input, ModeChoosesTheComponent) {
-  ops.MoveTo(1, 5, 6);
-  ops.MoveBy(2, 1, 2);
-  ops.MouseAction(3, "左键", "单击");
-  ops.KeyAction(3, 65, "按下", -1);
-  ops.MoveTo(9, 3, 4);  // any other mode is normal
+  ops.MoveTo(InputMode::DD, 5, 6);
+  ops.MoveBy(InputMode::TianShi, 1, 2);
+  ops.MouseAction(InputMode::Dm, "左键", "单击");
+  ops.MouseAction(InputMode::Dm, "后键", "单击");  // unknown texts reach no component
+  ops.KeyAction(InputMode::Dm, 65, "按下", kNoModifier);
+  ops.MoveTo(static_cast<InputMode>(9), 3, 4);  // any other mode is normal
   EXPECT_EQ(dd.calls, (Log{"moveTo 5,6"}));
   EXPECT_EQ(tianshi.calls, (Log{"moveBy 1,2"}));
   EXPECT_EQ(dm.calls, (Log{"mouse 左键单击", "key 65按下-1"}));
@@ -86,10 +87,12 @@ TEST_F(Input, ModeChoosesTheComponent) {
 TEST_F(Input, MovesInNormalMode) {
   desktop.setCursorPos(100, 100);
   desktop.clearLog();
-  ops.MoveBy(0, 5, -3);
+  ops.MoveBy(InputMode::Normal, 5, -3);
   ops.MoveCursor(7, 10, 20);
+  ops.MoveCursor(platform::kNoWindow, 10, 20);
   ops.MoveCursor(0, 10, 20);
-  EXPECT_EQ(desktop.log(), (Log{"setCursorPos 105,97", "setCursorPos 114,100", "setCursorPos 10,20"}));
+  EXPECT_EQ(desktop.log(),
+            (Log{"setCursorPos 105,97", "setCursorPos 114,100", "setCursorPos 10,20", "setCursorPos 10,20"}));
 }
 
 TEST_F(Input, PostedMouseActions) {

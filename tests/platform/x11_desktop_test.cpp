@@ -139,7 +139,7 @@ TEST_F(X11, KeysArriveAsTheirKeysyms) {
 
 TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
   desktop->setCursorPos(150, 150);
-  input::MissingPlugin none;
+  input::MissingComponent none;
   input::InputOps ops(*desktop, {&none, &none, &none});
   ops.SendKeysText("aB你好é!1+1");
   EXPECT_EQ(typed(), "0061 0042 4F60 597D 00E9 0021 0031 002B 0031");
@@ -162,7 +162,7 @@ TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
   ASSERT_TRUE(other.readLine(5s));
   desktop->setCursorPos(700, 200);
   other.drain(300ms);
-  input::MissingPlugin none;
+  input::MissingComponent none;
   input::InputOps ops(*desktop, {&none, &none, &none});
   ops.PostMouseAction(window, 10, 20, 1, 1);
   ops.PostMouseAction(window, 30, 40, 2, 2);

@@ -126,7 +126,7 @@ TEST_F(Find, BackgroundRowsSearchTheBoundWindow) {
   // The window's outer corner at (280, 180): the picture is at (20, 20) in
   // its capture.
   desktop.addWindow(9, {{280, 180, 400, 300}, {284, 200}, "", "", {}});
-  runner.BoundWindow = 9;
+  runner.setBoundWindow(9);
   desktop.clearLog();
   script({Row({"", "找图", "p.bmp", "B90-0,0,0,0", "鼠标:左键单击;偏移:1,2;", "", "真"}),
           Row({"", "找图", "p.bmp", "B90-0,0,0,0", "鼠标移动;偏移:0,0;", "", "真"})});
@@ -137,7 +137,7 @@ TEST_F(Find, BackgroundRowsSearchTheBoundWindow) {
 
 TEST_F(Find, WindowFallbackWhenTheWindowCaptureFails) {
   desktop.addWindow(9, {{0, 0, 0, 0}, {0, 0}, "", "", MakeBmp(50, 40, Overlay(Noise(3), Noise(2), 7, 8, 12, 10), 32)});
-  runner.BoundWindow = 9;
+  runner.setBoundWindow(9);
   EXPECT_EQ(findAt("B90-0,0,0,0", "真"), "7,8");
   EXPECT_EQ(desktop.log("window"), (Log{"windowCaptureFallback 9"}));
 }

@@ -51,7 +51,7 @@ TEST_F(Flow, StopDuringAWaitEndsItAfterTheCurrentSlice) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(desktop.log("wait"), (std::vector<std::string>{"wait 250"}));
   EXPECT_LT(took, std::chrono::milliseconds(1000));
-  EXPECT_EQ(runner.Variables.get("after"), "");
+  EXPECT_EQ(runner.variables().get("after"), "");
 }
 
 TEST_F(Flow, CounterSequenceStepByStep) {
@@ -116,13 +116,13 @@ TEST_F(Flow, VariableCommands) {
       Row({"", "变量赋值", "clip", "#取剪辑版"}),                 // 11
   });
   run();
-  EXPECT_EQ(runner.Variables.get("x"), "0");
-  EXPECT_EQ(runner.Variables.get("y"), "0");
+  EXPECT_EQ(runner.variables().get("x"), "0");
+  EXPECT_EQ(runner.variables().get("y"), "0");
   EXPECT_EQ(output(4), "5");
-  EXPECT_EQ(runner.Variables.get("skipped"), "");
+  EXPECT_EQ(runner.variables().get("skipped"), "");
   EXPECT_EQ(output(9), "-15");
   EXPECT_EQ(desktop.clipboardText(), "-15");
-  EXPECT_EQ(runner.Variables.get("clip"), "-15");
+  EXPECT_EQ(runner.variables().get("clip"), "-15");
   EXPECT_EQ(output(11), "-15");
   EXPECT_EQ(output(1), "");  // a plain assignment leaves its output column alone
 }
@@ -147,7 +147,7 @@ TEST_F(Flow, CompareTable) {
             Row({"yes"})});
     run();
     EXPECT_EQ(output(2), c.expected);
-    EXPECT_EQ(runner.Variables.get("no"), std::string(c.expected) == "真" ? "" : "1");
+    EXPECT_EQ(runner.variables().get("no"), std::string(c.expected) == "真" ? "" : "1");
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(Flow, JumpBackReturnsBelowTheLastJump) {
 TEST_F(Flow, GlobalDelayOfZeroOrLessIsOff) {
   script({Row({"", "全局延时", "300"}), Row({"", "全局延时", "-5"}), Row({}), Row({})});
   run();
-  EXPECT_EQ(runner.GlobalDelay.load(), 0);
+  EXPECT_EQ(runner.globalDelay(), 0);
   EXPECT_EQ(desktop.log("wait"), (std::vector<std::string>{"wait 300"}));
 }
 
@@ -179,8 +179,8 @@ TEST_F(Flow, ClockCountsFromEightInTheMorning) {
   EXPECT_LE(std::abs(value - expected), 1);
   script({Row({"", "取电脑时间", "t"})});
   run();
-  EXPECT_EQ(runner.Variables.get("t"), output(0));
-  EXPECT_LE(runner.Variables.get("t").size(), 10u);
+  EXPECT_EQ(runner.variables().get("t"), output(0));
+  EXPECT_LE(runner.variables().get("t").size(), 10u);
   if (before_tz.empty()) unsetenv("TZ"); else setenv("TZ", before_tz.c_str(), 1);
   tzset();
 }

@@ -33,7 +33,7 @@ TEST_F(Commands, ForegroundRowsUseTheActiveInput) {
 
 TEST_F(Commands, BackgroundRowsPostToTheBoundWindow) {
   desktop.addWindow(7, {{0, 0, 300, 300}, {10, 30}, "", "", {}});
-  runner.BoundWindow = 7;
+  runner.setBoundWindow(7);
   desktop.setCursorPos(40, 50);
   desktop.clearLog();
   script({
@@ -81,7 +81,7 @@ TEST_F(Commands, SwitchingTheInputComponent) {
   EXPECT_EQ(dd.calls, (Log{"moveTo 1,2", "moveBy 0,0"}));
   EXPECT_EQ(dialogs.messages, (Log{"信息：|天使启用失败"}));
   EXPECT_EQ(desktop.log(), (Log{"setCursorPos 3,4"}));
-  EXPECT_EQ(runner.InputMode.load(), 3);
+  EXPECT_EQ(runner.inputMode(), input::InputMode::Dm);
   run();  // every run starts with normal input
   EXPECT_EQ(dm.enable_calls, 1);
 }

@@ -14,11 +14,11 @@ using testing::Row;
 using Loop = testing::RunnerTest;
 
 TEST_F(Loop, EmptyScriptClearsVariablesWithoutShowingRunning) {
-  runner.Variables.set("x", "1");
+  runner.variables().set("x", "1");
   run();
   EXPECT_EQ(recorder.captions(), (std::vector<std::string>{"已停止"}));
-  EXPECT_TRUE(runner.Variables.all().empty());
-  EXPECT_EQ(runner.RunFlag.load(), 0);
+  EXPECT_TRUE(runner.variables().all().empty());
+  EXPECT_EQ(runner.running(), false);
 }
 
 TEST_F(Loop, RowsWithoutJumpsRunOnceEach) {
@@ -28,7 +28,7 @@ TEST_F(Loop, RowsWithoutJumpsRunOnceEach) {
   EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(recorder.captions(), (std::vector<std::string>{"运行中", "已停止"}));
   EXPECT_EQ(output(1), "");
-  EXPECT_EQ(runner.Variables.get("a"), "1");
+  EXPECT_EQ(runner.variables().get("a"), "1");
 }
 
 TEST_F(Loop, EndlessLoopEndsAtTheNextTestAfterStop) {
@@ -63,15 +63,15 @@ TEST_F(Loop, GlobalDelayPausesBeforeEveryRowAndOutlivesTheRun) {
   desktop.clearLog();
   run();
   EXPECT_EQ(desktop.log("wait"), std::vector<std::string>(4, "wait 1000"));
-  EXPECT_EQ(runner.GlobalDelay.load(), 1000);
+  EXPECT_EQ(runner.globalDelay(), 1000);
 }
 
 TEST_F(Loop, StartHooksRunAfterTheResetsInOrder) {
   std::vector<std::string> calls;
-  runner.addRunStartHook([&] { calls.push_back("first " + std::to_string(runner.InputMode.load())); });
-  runner.addRunStartHook([&] { calls.push_back("second " + std::to_string(runner.Variables.all().size())); });
-  runner.InputMode = 3;
-  runner.Variables.set("v", "x");
+  runner.addRunStartHook([&] { calls.push_back("first " + std::to_string(static_cast<int>(runner.inputMode()))); });
+  runner.addRunStartHook([&] { calls.push_back("second " + std::to_string(runner.variables().all().size())); });
+  runner.setInputMode(input::InputMode::Dm);
+  runner.variables().set("v", "x");
   run();
   EXPECT_EQ(calls, (std::vector<std::string>{"first 0", "second 0"}));
 }
@@ -80,20 +80,20 @@ TEST_F(Loop, BackgroundProjectNeedsALiveBoundWindow) {
   script({Row({"", "变量赋值", "a", "1"})});
   workspace.setBackground(true);
   runner.StartRun();
-  runner.BoundWindow = 77;
+  runner.setBoundWindow(77);
   runner.StartRun();
   EXPECT_FALSE(runner.busy());
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|请先绑定窗口句柄",
                                                          "错误|当前绑定的窗口句柄已失效 请重新绑定！"}));
   desktop.addWindow(77);
   run();
-  EXPECT_EQ(runner.Variables.get("a"), "1");
+  EXPECT_EQ(runner.variables().get("a"), "1");
 }
 
 TEST_F(Loop, ClosedBoundWindowEndsTheRunWithAMessage) {
   workspace.setBackground(true);
   desktop.addWindow(4242);
-  runner.BoundWindow = 4242;
+  runner.setBoundWindow(4242);
   runner.commands().add("close window", [&](int32_t) {
     desktop.closeWindow(4242);
     return -1;
@@ -101,7 +101,7 @@ TEST_F(Loop, ClosedBoundWindowEndsTheRunWithAMessage) {
   script({Row({"", "close window"}), Row({"", "变量赋值", "a", "1"})});
   run();
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|该句柄错误4242,窗口是否已被关闭！"}));
-  EXPECT_EQ(runner.Variables.get("a"), "");
+  EXPECT_EQ(runner.variables().get("a"), "");
   EXPECT_EQ(recorder.captions().back(), "已停止");
 }
 

@@ -10,13 +10,8 @@
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "platform/fake/fake_desktop.h"
-#include "runner/command_set.h"
-#include "input/input_ops.h"
-#include "runner/commands/find_commands.h"
-#include "runner/commands/flow_commands.h"
-#include "runner/commands/input_commands.h"
-#include "runner/script_runner.h"
-#include "support/recording_plugin.h"
+#include "runner/script_engine.h"
+#include "support/recording_component.h"
 #include "support/rows_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -54,18 +49,22 @@ class RunRecorder : public RowObserver, public RunObserver {
   std::vector<std::string> captions_;
 };
 
-// A runner over a script, with the flow and input commands, a recording
-// desktop, recording input components and scripted dialogs.
+// The program's engine over a script, with a recording desktop, recording
+// components and scripted dialogs.
 class RunnerTest : public ::testing::Test {
  protected:
   RunnerTest()
       : workspace(home.path(), rows, dialogs),
-        runner(rows, workspace, dialogs, desktop),
-        ops(desktop, {&dd, &tianshi, &dm}) {
+        engine(rows, workspace, dialogs, desktop, std::move(made.owned)),
+        runner(engine.runner()),
+        ops(engine.input()),
+        dd(*made.dd),
+        tianshi(*made.tianshi),
+        dm(*made.dm),
+        recognizer(*made.recognizer) {
     desktop.real_waits = false;
     rows.addObserver(&recorder);
     runner.addObserver(&recorder);
-    FillCommandTable(runner.commands(), {FlowCommands(runner), InputCommands(runner, ops), FindCommands(runner, ops)});
   }
   ~RunnerTest() override { rows.removeObserver(&recorder); }
 
@@ -84,10 +83,15 @@ class RunnerTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   platform::FakeDesktop desktop;
   ProjectWorkspace workspace;
-  ScriptRunner runner;
-  RecordingPlugin dd, tianshi, dm;
-  input::InputOps ops;
   RunRecorder recorder;
+  RecordingComponents made;
+  ScriptEngine engine;
+  ScriptRunner& runner;
+  input::InputOps& ops;
+  RecordingComponent& dd;
+  RecordingComponent& tianshi;
+  RecordingDm& dm;
+  RecordingRecognizer& recognizer;
 };
 
 }  // namespace quillon::testing

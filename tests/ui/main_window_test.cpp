@@ -101,10 +101,7 @@ class MainWindowTest : public QObject {
     dialogs_ = std::make_unique<testing::ScriptedDialogs>();
   }
 
-  void cleanup() {
-    window_.reset();
-    for (const std::string& name : ui::PanelCreationOrder()) ui::UnregisterPanel(name);
-  }
+  void cleanup() { window_.reset(); }
 
   void modelKeepsItsContract() {
     RowStore store;
@@ -281,13 +278,16 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, picks);
     QFETCH(QString, panel);
     QFETCH(QString, adjusted);
-    for (const std::string& name : ui::PanelCreationOrder()) {
-      ui::RegisterPanel(name, [name](ui::EditorContext&, QWidget* parent) { return new TestPanel(name, parent); });
-    }
     startWith();
+    ui::PanelTable panels = ui::EditorPanels();
+    for (ui::PanelEntry& entry : panels) {
+      std::string name = entry.panel;
+      entry.factory = [name](ui::EditorContext&, QWidget* parent) { return new TestPanel(name, parent); };
+    }
+    window_->setPanelTable(panels);
     window_->workspace().setBackground(background);
     desktop_->addWindow(77);
-    window_->runner().BoundWindow = 77;
+    window_->runner().setBoundWindow(77);
     window_->openEditor();
     ui::EditorHost* editor = window_->editor();
     QVERIFY(editor);
@@ -307,12 +307,35 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // The editor's tree comes from the panel table; a node whose panel is not
+  // built yet is listed here until it is.
+  void everyNodeHasItsPanel() {
+    startWith();
+    window_->openEditor();
+    QTreeWidget* tree = window_->editor()->tree();
+    QStringList nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* top = tree->topLevelItem(i);
+      QVERIFY(top->isExpanded());
+      for (int k = 0; k < top->childCount(); ++k) nodes << top->text(0) + "/" + top->child(k)->text(0);
+    }
+    QCOMPARE(nodes, (QStringList{"鼠标/前台", "鼠标/后台", "键盘/前台", "键盘/后台", "找图/前台", "找图/后台",
+                                 "功能/功能1", "功能/功能2", "功能/功能3", "大漠/找图_前台", "大漠/找字_前台",
+                                 "大漠/找色_前台", "大漠/多点找色_前台", "大漠/字库", "识字/次时代"}));
+    QStringList without_panel;
+    for (const ui::PanelEntry& entry : ui::EditorPanels()) {
+      if (!entry.factory) without_panel << QString::fromUtf8(entry.parent) + "/" + QString::fromUtf8(entry.node);
+    }
+    const QStringList pending = nodes;  // none of the panels is built yet
+    QCOMPARE(without_panel, pending);
+  }
+
   void pickerShowsAndBinds() {
     startWith();
     desktop_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
     desktop_->setCursorPos(50, 50);
     ui::EditorContext& context = window_->editorContext();
-    window_->runner().BoundWindow = -1;
+    window_->runner().setBoundWindow(-1);
     {
       ui::WindowPicker picker(context);
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QString());
@@ -324,30 +347,30 @@ class MainWindowTest : public QObject {
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QStringLiteral("41"));
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_标题"))->text(), QStringLiteral("目标窗口"));
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_类名"))->text().size(), 49);
-      QCOMPARE(window_->runner().BoundWindow.load(), -1);
+      QCOMPARE(window_->runner().boundWindow(), -1);
       picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
     }
-    QCOMPARE(window_->runner().BoundWindow.load(), 41);
+    QCOMPARE(window_->runner().boundWindow(), 41);
     // Opened again with a window that is gone: the binding is dropped.
     desktop_->closeWindow(41);
     ui::WindowPicker again(context);
-    QCOMPARE(window_->runner().BoundWindow.load(), -1);
+    QCOMPARE(window_->runner().boundWindow(), -1);
   }
 
   void backgroundEditorNeedsABinding() {
     startWith();
     window_->workspace().setBackground(true);
-    window_->runner().BoundWindow = -1;
+    window_->runner().setBoundWindow(-1);
     // The picker opens; closed without a choice, the editor stays shut.
     QTimer::singleShot(100, [] { QApplication::activeModalWidget()->close(); });
     window_->openEditor();
     QVERIFY(!window_->editor());
-    // "获取" without any drag binds 0, which is no binding either.
+    // "获取" without any drag binds the window picked before, none.
     QTimer::singleShot(100, [] {
       QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("获取"))->click();
     });
     window_->openEditor();
-    QCOMPARE(window_->runner().BoundWindow.load(), 0);
+    QCOMPARE(window_->runner().boundWindow(), platform::kNoWindow);
     QVERIFY(!window_->editor());
     // A window picked and bound: the editor opens.
     desktop_->addWindow(5, {{0, 0, 100, 100}, {0, 0}, "", "", {}});
@@ -361,7 +384,7 @@ class MainWindowTest : public QObject {
     window_->editor()->close();
     QTRY_VERIFY(!window_->editor());
     window_->workspace().setBackground(false);
-    window_->runner().BoundWindow = -1;
+    window_->runner().setBoundWindow(-1);
     window_->openEditor();
     QVERIFY(window_->editor());
   }

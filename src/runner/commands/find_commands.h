@@ -11,9 +11,18 @@ class ScriptRunner;
 namespace input {
 class InputOps;
 }
+namespace plugins {
+class DmComponent;
+class Recognizer;
+}  // namespace plugins
 
-// "找图" and the other find commands.
-CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops);
+// "找图", "找色", "多点找色", "找字", "绑定字库" and "置字库". The Dm
+// component serves picture mode "M", the colour and text searches and the
+// font libraries.
+CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm);
+
+// "次时代载入" and "次时代识别", through the character recogniser.
+CommandGroup RecognitionCommands(ScriptRunner& runner, plugins::Recognizer& recognizer);
 
 // What a find command does with its result: on success the action of
 // parameter 3 at the found point (a jump to a bookmark, a mouse action

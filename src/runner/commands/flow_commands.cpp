@@ -7,7 +7,7 @@
 
 #include "core/rows/params.h"
 #include "core/rows/row_store.h"
-#include "runner/script_runner.h"
+#include "runner/commands/row_handlers.h"
 
 namespace quillon {
 
@@ -36,17 +36,14 @@ std::string ClockValue() {
 
 namespace {
 
-class FlowHandlers {
+class FlowHandlers : public RowHandlers {
  public:
-  explicit FlowHandlers(ScriptRunner& runner) : runner_(runner), rows_(runner.rows()) {}
+  explicit FlowHandlers(ScriptRunner& runner) : RowHandlers(runner) {}
 
-  std::string param(int32_t row, int n) const { return rows_.text(row, ParamColumn(n)); }
-  std::string variable(std::string_view name) const { return runner_.Variables.get(name); }
-  int32_t jump(std::string_view bookmark) const { return FindBookmark(rows_, bookmark); }
-  bool stopped() const { return runner_.RunFlag.load(std::memory_order_relaxed) == 0; }
+  bool stopped() const { return runner_.stopRequested(); }
 
   int32_t wait(int32_t row) {
-    int64_t amount = ParseInt(param(row, 1));
+    int64_t amount = number(row, 1);
     std::string unit = param(row, 2);
     int64_t total = unit == "毫秒" ? amount : unit == "秒" ? amount * 1000 : amount * 60000;
     // A long wait goes in slices of 500 ms so a stop ends it within half a second.
@@ -64,16 +61,16 @@ class FlowHandlers {
   int32_t jumpToBookmark(int32_t row) { return jump(param(row, 1)); }
 
   int32_t countAndTest(int32_t row) {
-    int64_t target = ParseInt(param(row, 1));
+    int64_t target = number(row, 1);
     std::string op = param(row, 2);
     bool reset = param(row, 3) == kTrue;
     int64_t count = int64_t{ParseInt(rows_.text(row, kOutputColumn))} + 1;
     bool holds = op == "=" ? count == target : op == ">" ? count > target : count < target;
     if (!holds) {
-      rows_.setText(row, kOutputColumn, std::to_string(count));
+      setOutput(row, std::to_string(count));
       return -1;
     }
-    rows_.setText(row, kOutputColumn, reset ? "0" : std::to_string(count));
+    setOutput(row, reset ? "0" : std::to_string(count));
     return jump(param(row, 4));
   }
 
@@ -81,15 +78,15 @@ class FlowHandlers {
     std::string value = param(row, 2);
     if (value == "#取剪辑版") {
       value = runner_.desktop().clipboardText();
-      rows_.setText(row, kOutputColumn, value);
+      setOutput(row, value);
     }
-    runner_.Variables.set(param(row, 1), std::move(value));
+    runner_.variables().set(param(row, 1), std::move(value));
     return -1;
   }
 
   int32_t testVariable(int32_t row) {
     std::string value = variable(param(row, 1));
-    rows_.setText(row, kOutputColumn, value);
+    setOutput(row, value);
     bool equal = value == param(row, 3);
     bool holds = param(row, 2) == "=" ? equal : !equal;
     return holds ? jump(param(row, 4)) : -1;
@@ -101,8 +98,8 @@ class FlowHandlers {
   }
 
   int32_t jumpBack(int32_t) {
-    int32_t back = runner_.ReturnPosition;
-    runner_.ReturnPosition = -1;
+    int32_t back = runner_.returnPosition();
+    runner_.setReturnPosition(-1);
     return back;
   }
 
@@ -110,7 +107,7 @@ class FlowHandlers {
 
   int32_t arithmetic1(int32_t row) {
     int32_t a = ParseInt(variable(param(row, 3)));
-    int32_t b = ParseInt(param(row, 4));
+    int32_t b = number(row, 4);
     return store(row, param(row, 1), Arithmetic(a, param(row, 2), b));
   }
 
@@ -122,8 +119,8 @@ class FlowHandlers {
 
   int32_t compare(int32_t row) {
     int32_t h = ParseInt(variable(param(row, 1)));
-    int32_t l = param(row, 5) == "数值" ? ParseInt(param(row, 3)) : ParseInt(variable(param(row, 3)));
-    rows_.setText(row, kOutputColumn, "");
+    int32_t l = param(row, 5) == "数值" ? number(row, 3) : ParseInt(variable(param(row, 3)));
+    setOutput(row, "");
     std::string op = param(row, 2);
     bool holds = op == "<"   ? h < l
                  : op == ">" ? h > l
@@ -131,25 +128,22 @@ class FlowHandlers {
                  : op == "≥" ? h >= l
                  : op == "≤" ? h <= l
                              : h != l;
-    rows_.setText(row, kOutputColumn, holds ? kTrue : kFalse);
+    setOutput(row, holds ? kTrue : kFalse);
     return holds ? jump(param(row, 4)) : -1;
   }
 
   int32_t globalDelay(int32_t row) {
-    int32_t delay = ParseInt(param(row, 1));
-    runner_.GlobalDelay.store(delay > 0 ? delay : 0, std::memory_order_relaxed);
+    int32_t delay = number(row, 1);
+    runner_.setGlobalDelay(delay > 0 ? delay : 0);
     return -1;
   }
 
  private:
   int32_t store(int32_t row, std::string_view name, std::string value) {
-    rows_.setText(row, kOutputColumn, value);
-    runner_.Variables.set(name, std::move(value));
+    setOutput(row, value);
+    runner_.variables().set(name, std::move(value));
     return -1;
   }
-
-  ScriptRunner& runner_;
-  RowStore& rows_;
 };
 
 }  // namespace

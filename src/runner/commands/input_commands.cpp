@@ -10,7 +10,7 @@
 #include "core/rows/row_store.h"
 #include "input/input_ops.h"
 #include "input/key_tables.h"
-#include "runner/script_runner.h"
+#include "runner/commands/row_handlers.h"
 
 namespace quillon {
 namespace {
@@ -33,16 +33,12 @@ int32_t ToInt32(double value) {
   return static_cast<int32_t>(value);  // truncates toward zero
 }
 
-class InputHandlers {
+class InputHandlers : public RowHandlers {
  public:
-  InputHandlers(ScriptRunner& runner, input::InputOps& ops) : runner_(runner), rows_(runner.rows()), ops_(ops) {}
+  InputHandlers(ScriptRunner& runner, input::InputOps& ops) : RowHandlers(runner), ops_(ops) {}
 
-  std::string param(int32_t row, int n) const { return rows_.text(row, ParamColumn(n)); }
-  int32_t number(int32_t row, int n) const { return ParseInt(param(row, n)); }
-  bool background(int32_t row) const { return param(row, 5) == kTrue; }
-  int32_t mode() const { return runner_.InputMode.load(std::memory_order_relaxed); }
-  platform::WindowHandle bound() const { return runner_.BoundWindow.load(std::memory_order_relaxed); }
-  std::string variable(int32_t row) const { return runner_.Variables.get(param(row, 1)); }
+  // The text a typing row types: the value of the variable named in parameter 1.
+  std::string typedText(int32_t row) const { return variable(param(row, 1)); }
 
   int32_t moveTo(int32_t row) {
     if (!background(row)) ops_.MoveTo(mode(), number(row, 1), number(row, 2));
@@ -95,7 +91,7 @@ class InputHandlers {
     std::string name = param(row, 1);
     std::string modifier_name = param(row, 2);
     int32_t key = name == "Tab键" ? input::kVkTab : input::KeyNameToCode(name);
-    int32_t modifier = modifier_name == "无" ? -1 : input::KeyNameToCode(modifier_name + "键");
+    int32_t modifier = modifier_name == "无" ? input::kNoModifier : input::KeyNameToCode(modifier_name + "键");
     if (background(row)) {
       ops_.PostKeyAction(bound(), key, param(row, 3), modifier);
     } else {
@@ -116,48 +112,49 @@ class InputHandlers {
     for (Point p : TrackPoints(ops_.desktop().cursorPos(), target, random)) {
       runner_.PumpingWait(delay);
       ops_.MoveTo(mode(), p.x, p.y);
-      if (runner_.RunFlag.load(std::memory_order_relaxed) == 0) break;
+      if (runner_.stopRequested()) break;
     }
     return -1;
   }
 
   int32_t sendKeys(int32_t row) {
-    ops_.SendKeysText(variable(row));
+    ops_.SendKeysText(typedText(row));
     return -1;
   }
 
   int32_t typeStrokes(int32_t row) {
-    ops_.TypeTextByStrokes(variable(row));
+    ops_.TypeTextByStrokes(typedText(row));
     return -1;
   }
 
   // "DD字符输入", "天使字符输入", "大漠字符输入": only while their component
   // is the active one.
-  int32_t pluginTyping(int32_t row, int32_t needed_mode) {
-    if (mode() == needed_mode) {
-      if (input::InputPlugin* p = ops_.plugin(needed_mode)) p->typeText(variable(row));
+  int32_t componentTyping(int32_t row, input::InputMode needed) {
+    if (mode() != needed) {
+      runner_.traceNote("its input component is not the active one, nothing typed");
+      return -1;
     }
+    if (input::InputComponent* c = ops_.component(needed)) c->typeText(typedText(row));
     return -1;
   }
 
-  int32_t enable(int32_t new_mode, const char* failure) {
-    input::InputPlugin* p = ops_.plugin(new_mode);
-    if (p && (p->enabled() || p->enable())) {
-      runner_.InputMode.store(new_mode, std::memory_order_relaxed);
+  int32_t enable(input::InputMode new_mode, const char* failure) {
+    input::InputComponent* c = ops_.component(new_mode);
+    if (c && (c->enabled() || c->enable())) {
+      runner_.setInputMode(new_mode);
     } else {
+      runner_.traceNote(std::string("refused: ") + failure);
       runner_.dialogs().message("", failure);
     }
     return -1;
   }
 
   int32_t normal(int32_t) {
-    runner_.InputMode.store(0, std::memory_order_relaxed);
+    runner_.setInputMode(input::InputMode::Normal);
     return -1;
   }
 
  private:
-  ScriptRunner& runner_;
-  RowStore& rows_;
   input::InputOps& ops_;
 };
 
@@ -206,12 +203,13 @@ std::vector<Point> TrackPoints(Point from, Point to, std::mt19937& random) {
 CommandGroup InputCommands(ScriptRunner& runner, input::InputOps& ops) {
   auto h = std::make_shared<InputHandlers>(runner, ops);
   auto bind = [h](int32_t (InputHandlers::*method)(int32_t)) { return Bind(h, method); };
-  auto typing = [h](int32_t mode) -> CommandHandler {
-    return [h, mode](int32_t row) { return h->pluginTyping(row, mode); };
+  auto typing = [h](input::InputMode mode) -> CommandHandler {
+    return [h, mode](int32_t row) { return h->componentTyping(row, mode); };
   };
-  auto enabling = [h](int32_t mode, const char* failure) -> CommandHandler {
+  auto enabling = [h](input::InputMode mode, const char* failure) -> CommandHandler {
     return [h, mode, failure](int32_t) { return h->enable(mode, failure); };
   };
+  using input::InputMode;
   return {
       {"鼠标移动", bind(&InputHandlers::moveTo)},
       {"相对移动", bind(&InputHandlers::moveBy)},
@@ -221,12 +219,12 @@ CommandGroup InputCommands(ScriptRunner& runner, input::InputOps& ops) {
       {"轨迹移动", bind(&InputHandlers::track)},
       {"字符输入", bind(&InputHandlers::sendKeys)},
       {"字符输入2", bind(&InputHandlers::typeStrokes)},
-      {"DD字符输入", typing(1)},
-      {"天使字符输入", typing(2)},
-      {"大漠字符输入", typing(3)},
-      {"DD驱动", enabling(1, "DD启用失败")},
-      {"天使", enabling(2, "天使启用失败")},
-      {"大漠", enabling(3, "大漠启用失败")},
+      {"DD字符输入", typing(InputMode::DD)},
+      {"天使字符输入", typing(InputMode::TianShi)},
+      {"大漠字符输入", typing(InputMode::Dm)},
+      {"DD驱动", enabling(InputMode::DD, "DD启用失败")},
+      {"天使", enabling(InputMode::TianShi, "天使启用失败")},
+      {"大漠", enabling(InputMode::Dm, "大漠启用失败")},
       {"正常鼠键", bind(&InputHandlers::normal)},
   };
 }

@@ -8,11 +8,8 @@ namespace quillon {
 class Dialogs;
 class ProjectWorkspace;
 class RowStore;
-class ScriptRunner;
+class ScriptEngine;
 struct InsertCursor;
-namespace input {
-class InputOps;
-}
 }  // namespace quillon
 
 namespace quillon::ui {
@@ -23,14 +20,13 @@ struct EditorContext {
   RowStore& rows;
   InsertCursor& cursor;
   ProjectWorkspace& workspace;
-  ScriptRunner& runner;  // BoundWindow, InputMode
-  input::InputOps& input;
+  ScriptEngine& engine;  // the runner (bound window, input mode), the input and find components
   platform::Desktop& desktop;
   Dialogs& dialogs;
   // The text of the tree node picked last ("前台", "后台", "功能2" ...);
   // kept when the editor closes and opens again.
   std::string& selected_node_text;
-  // The window the picker showed last; 0 before any.
+  // The window the picker showed last; kNoWindow before any.
   platform::WindowHandle& picked_window;
 };
 

@@ -9,21 +9,25 @@
 #include <string>
 
 #include "ui/editor/editor_context.h"
-#include "ui/editor/panel_registry.h"
+#include "ui/editor/panel_table.h"
 
 namespace quillon::ui {
 
+class CaptureGroup;
+
 // The command editor: the category tree "树型框_指令" on the left, the
 // picture-capture group above the panel area "外形框1", which shows the
-// panel of the node picked last.
+// panel of the node picked last. Tree, panels and the choice between them
+// come from one panel table.
 class EditorHost : public QWidget {
   Q_OBJECT
 
  public:
-  explicit EditorHost(EditorContext& context, QWidget* parent = nullptr);
+  EditorHost(EditorContext& context, const PanelTable& panels, QWidget* parent = nullptr);
 
   QTreeWidget* tree() const { return tree_; }
   QFrame* panelArea() const { return panel_area_; }
+  CaptureGroup* captureGroup() const { return capture_group_; }
   // The panel of that name, when it exists.
   EditorPanel* panel(const std::string& name) const;
   // The panel the editor showed last; null before any.
@@ -34,14 +38,15 @@ class EditorHost : public QWidget {
 
  private:
   void buildTree();
-  void buildCaptureGroup();
-  EditorPanel* create(const std::string& name);
-  void showPanel(const std::string& name);
+  EditorPanel* create(const PanelEntry& entry);
+  void showPanel(const PanelEntry& entry);
 
   EditorContext& context_;
+  const PanelTable& panels_;
   QTreeWidget* tree_;
+  CaptureGroup* capture_group_;
   QFrame* panel_area_;
-  std::map<std::string, QPointer<EditorPanel>> panels_;
+  std::map<std::string, QPointer<EditorPanel>> made_;
   EditorPanel* shown_ = nullptr;
 };
 

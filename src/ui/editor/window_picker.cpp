@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-#include "runner/script_runner.h"
+#include "runner/script_engine.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/named.h"
 
@@ -38,15 +38,15 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
   timer_->setObjectName(QStringLiteral("时钟1"));
   connect(timer_, &QTimer::timeout, this, &WindowPicker::sample);
   connect(bind_, &QPushButton::clicked, this, [this] {
-    context_.runner.BoundWindow.store(context_.picked_window);
+    context_.engine.runner().setBoundWindow(context_.picked_window);
     accept();
   });
 
-  platform::WindowHandle bound = context_.runner.BoundWindow.load();
+  platform::WindowHandle bound = context_.engine.runner().boundWindow();
   if (context_.desktop.isWindow(bound)) {
     showDetails(bound);
   } else {
-    context_.runner.BoundWindow.store(-1);
+    context_.engine.runner().setBoundWindow(platform::kNoWindow);
   }
 }
 

@@ -11,10 +11,6 @@
 
 #include <cstdlib>
 
-#include "runner/command_set.h"
-#include "runner/commands/find_commands.h"
-#include "runner/commands/flow_commands.h"
-#include "runner/commands/input_commands.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
@@ -46,15 +42,11 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
       desktop_(desktop),
       dialogs_(dialogs),
       workspace_(std::move(program_folder), rows_, dialogs_),
-      input_(desktop_, {&dd_, &tianshi_, &dm_}),
-      runner_(rows_, workspace_, dialogs_, desktop_),
-      editor_context_{rows_, cursor_, workspace_, runner_, input_, desktop_, dialogs_, selected_node_text_,
-                      picked_window_} {
+      engine_(rows_, workspace_, dialogs_, desktop_, plugins::MakeComponents(desktop_)),
+      editor_context_{rows_, cursor_, workspace_, engine_, desktop_, dialogs_, selected_node_text_, picked_window_} {
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
-  runner_.addObserver(this);
-  FillCommandTable(runner_.commands(),
-                   {FlowCommands(runner_), InputCommands(runner_, input_), FindCommands(runner_, input_)});
+  runner().addObserver(this);
   workspace_.onDisplayNameChanged = [this](const std::string& name) { showProjectName(name); };
 
   auto* central = new QWidget(this);
@@ -77,8 +69,8 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
 }
 
 MainWindow::~MainWindow() {
-  runner_.StopRun();
-  runner_.waitUntilIdle(std::chrono::seconds(2));
+  engine_.StopRun();
+  runner().waitUntilIdle(std::chrono::seconds(2));
   if (editor_) delete editor_;
   // The views and models watch the stores, which go with this object's
   // members, before its child widgets would go.
@@ -189,7 +181,7 @@ bool MainWindow::startUp() {
   }
   // A recorded folder that was deleted comes back, empty, with its data folder.
   EnsureDataFolder(path);
-  runner_.BoundWindow.store(-1);
+  runner().setBoundWindow(platform::kNoWindow);
 
   GlobalSettings::Size size = workspace_.globalSettings().windowSize();
   resize(size.width, size.height);
@@ -227,8 +219,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A run still going is asked to stop; a handler that does not come back
   // soon (a long typing, say) is not waited for: the program then ends at
   // once, before anything it uses is freed.
-  runner_.StopRun();
-  if (!runner_.waitUntilIdle(std::chrono::seconds(2))) {
+  engine_.StopRun();
+  if (!runner().waitUntilIdle(std::chrono::seconds(2))) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
@@ -280,9 +272,9 @@ void MainWindow::mergeImport() {
 
 void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
 
-void MainWindow::run() { runner_.StartRun(); }
+void MainWindow::run() { engine_.StartRun(); }
 
-void MainWindow::stop() { runner_.StopRun(); }
+void MainWindow::stop() { engine_.StopRun(); }
 
 void MainWindow::newProject() { workspace_.NewProject(); }
 
@@ -295,10 +287,7 @@ void MainWindow::clearRows() {
 
 void MainWindow::openEditor() {
   if (workspace_.background()) {
-    auto bound = [this] {
-      platform::WindowHandle w = runner_.BoundWindow.load();
-      return w != 0 && desktop_.isWindow(w);
-    };
+    auto bound = [this] { return desktop_.isWindow(runner().boundWindow()); };
     if (!bound()) PickWindow(editor_context_, this);
     if (!bound()) return;
   }
@@ -308,7 +297,7 @@ void MainWindow::openEditor() {
     editor_->activateWindow();
     return;
   }
-  editor_ = new EditorHost(editor_context_, this);
+  editor_ = new EditorHost(editor_context_, panel_table_, this);
   editor_->show();
 }
 

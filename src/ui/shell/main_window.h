@@ -14,8 +14,7 @@
 #include "core/editing/editing.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
-#include "input/input_ops.h"
-#include "runner/script_runner.h"
+#include "runner/script_engine.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_host.h"
 
@@ -70,8 +69,12 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowStore& clipboard() { return clipboard_; }
   InsertCursor& cursor() { return cursor_; }
   ProjectWorkspace& workspace() { return workspace_; }
-  ScriptRunner& runner() { return runner_; }
+  ScriptEngine& engine() { return engine_; }
+  ScriptRunner& runner() { return engine_.runner(); }
   EditorContext& editorContext() { return editor_context_; }
+  // The panels the command editor shows (the program's own unless a test
+  // gives others); takes effect when the editor opens next.
+  void setPanelTable(PanelTable panels) { panel_table_ = std::move(panels); }
   QTableView* list() const { return list_; }
   RowTableModel* model() const { return model_; }
   EditorHost* editor() const { return editor_; }
@@ -98,12 +101,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowStore clipboard_;
   InsertCursor cursor_;
   ProjectWorkspace workspace_;
-  input::MissingPlugin dd_, tianshi_, dm_;
-  input::InputOps input_;
-  ScriptRunner runner_;
+  ScriptEngine engine_;
   std::string selected_node_text_;
-  platform::WindowHandle picked_window_ = 0;
+  platform::WindowHandle picked_window_ = platform::kNoWindow;
   EditorContext editor_context_;
+  PanelTable panel_table_ = EditorPanels();
 
   QRadioButton* insert_radio_ = nullptr;
   QLabel* project_label_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "ui/editor/editor_context.h"
@@ -25,19 +24,23 @@ class EditorPanel : public QWidget {
   virtual void adjustTo(const QString& /*selected_node_text*/) {}
 };
 
+// Makes a panel as a child of the panel area, in its initial state.
 using PanelFactory = std::function<EditorPanel*(EditorContext& context, QWidget* parent)>;
 
-// The panels, by name ("MousePanel", "KeyboardPanel", "PicturePanel",
-// "FlowPanel", "VariablePanel", "CalcPanel", "DmPicturePanel",
-// "DmTextPanel", "DmFontPanel", "DmColourPanel", "DmMultiColourPanel",
-// "CharRecogPanel"). A panel file registers itself; the editor shows only
-// the panels that are registered.
-void RegisterPanel(const std::string& name, PanelFactory factory);
-PanelFactory FindPanel(const std::string& name);
-// Takes a registration back (tests register panels of their own).
-void UnregisterPanel(const std::string& name);
+// One node of the editor's tree that shows a panel: the node's parent (a
+// top-level node, which shows nothing), the node's text, the panel's name
+// (also its object name) and how to make it.
+struct PanelEntry {
+  const char* parent;
+  const char* node;
+  const char* panel;
+  PanelFactory factory;  // empty while the panel is not there
+};
+using PanelTable = std::vector<PanelEntry>;
 
-// The order in which the editor makes its panels when it opens.
-const std::vector<std::string>& PanelCreationOrder();
+// The one table of the editor's panels, in the tree's order: the tree, the
+// choice of panel for a picked node and the panels made when the editor
+// opens all come from it.
+const PanelTable& EditorPanels();
 
 }  // namespace quillon::ui
