@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit
 # and end-to-end tests, the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and
+# each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds="${QUILLON_FUZZ_SECONDS:-30}"
@@ -22,6 +23,22 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
+
+echo "== build (clang, thread sanitizer: the runner, the row store, the list model, the X threads)"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TSAN=ON \
+  -DQUILLON_BENCH=OFF >/dev/null
+race_tests=(core_tests runner_tests x11_tests ui_tests)
+cmake --build build-tsan --target "${race_tests[@]}" x11_probe
+echo "== race checks"
+# Qt's own threads synchronise in ways the sanitizer cannot see; what Qt does
+# inside itself is left out, everything our code touches is checked.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
+for test in "${race_tests[@]}"; do
+  echo "-- $test"
+  QT_QPA_PLATFORM=xcb timeout 600 "build-tsan/bin/$test" >"build-tsan/$test.log" 2>&1 ||
+    { tail -n 80 "build-tsan/$test.log"; echo "race check $test failed"; exit 1; }
+done
+unset TSAN_OPTIONS
 
 for target in script_file ini_file vision; do
   echo "== fuzz $target for ${fuzz_seconds}s"

@@ -184,6 +184,21 @@ class QuillonRun(unittest.TestCase):
         self.assertIn("OCV_imread", err)
         self.assertTrue(result.stdout.decode().endswith("--\nmissed=1\n"))
 
+    def test_trace_says_what_each_row_did(self):
+        folder = self.project([["", "找图", "absent.bmp", "B90-0,0,0,0", "", "书签:end"],
+                               ["", "变量赋值", "skipped", "1"],
+                               ["end"]])
+        code, _, err = self.run_tool("--trace", folder)
+        self.assertEqual(code, 0)
+        lines = [line.rsplit(" (", 1) for line in err.splitlines()]
+        self.assertEqual([line[0] for line in lines],
+                         ["row 1 找图: not found: no file data/absent.bmp, jump to row 3",
+                          "row 3 (bookmark end): done"])
+        for _, took in lines:
+            self.assertRegex(took, r"^[0-9]+\.[0-9]{2} ms\)$")
+        # Without --trace nothing is written.
+        self.assertEqual(self.run_tool(folder)[2], "")
+
     def test_project_without_script_runs_nothing(self):
         folder = os.path.join(self.temp.name, "bare")
         os.makedirs(folder)

@@ -142,5 +142,135 @@ TEST_F(Find, WindowFallbackWhenTheWindowCaptureFails) {
   EXPECT_EQ(desktop.log("window"), (Log{"windowCaptureFallback 9"}));
 }
 
+TEST_F(Find, DmSearchesPassTheirParametersAndActOnTheResult) {
+  dm.ready = true;
+  dm.picture_at = {40, 50};
+  dm.colour_at = "200|300";
+  dm.text_at = {7, 8};
+  struct {
+    ScriptRow row;
+    Log dm_calls;
+    Log acted;
+  } cases[] = {
+      {Row({"", "找图", "p.bmp", "M85-0,0,0,0", "鼠标移动;偏移:1,2;"}),
+       {"FindPic 0,0,1920,1080 " + (home / "data" / "p.bmp").string() + " 111111 0.85 0"},
+       {"setCursorPos 41,52"}},
+      {Row({"", "找图", "p.bmp", "M90-10,10,400,300", "鼠标移动;偏移:0,0;"}),
+       {"FindPic 10,10,400,300 " + (home / "data" / "p.bmp").string() + " 111111 0.90 0"},
+       {"setCursorPos 40,50"}},
+      {Row({"", "找色", "ff0000", "90-0,0,0,0", "鼠标:左键单击;偏移:10,-5;"}),
+       {"FindColorE 0,0,1920,1080 ff0000 0.90 0"},
+       {"setCursorPos 210,295", "mouseEvent 0x2 0", "wait 25", "mouseEvent 0x4 0"}},
+      {Row({"", "多点找色", "{a1}{b2}", "80-1,2,3,4", "鼠标移动;偏移:0,0;", "", "真"}),
+       {"FindMultiColorE 1,2,3,4 a1 b2 0.80 0"},
+       {"setCursorPos 200,300"}},  // a cursor move, also on a background row
+      {Row({"", "找字", "确定", "100||000000-000000||0,0,0,0", "鼠标移动;偏移:0,0;"}),
+       {"FindStr 0,0,0,0 确定 000000-000000 1.00"},  // no whole-screen rule for texts
+       {"setCursorPos 7,8"}},
+      // Rows that cannot search take the failure action without a call.
+      {Row({"", "找色", "", "90-0,0,0,0", "鼠标移动;偏移:0,0;"}), {}, {}},
+      {Row({"", "找色", "ff0000", "90-0,0,0", "鼠标移动;偏移:0,0;"}), {}, {}},
+      {Row({"", "找字", "确定", "100|000000|0,0,0,0", "鼠标移动;偏移:0,0;"}), {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::RowText(c.row));
+    dm.calls.clear();
+    desktop.clearLog();
+    script({c.row});
+    run();
+    ASSERT_FALSE(dm.calls.empty());
+    EXPECT_EQ(dm.calls.front(), "UseDict 0");  // every run's start
+    EXPECT_EQ(Log(dm.calls.begin() + 1, dm.calls.end()), c.dm_calls);
+    EXPECT_EQ(desktop.log(), c.acted);
+  }
+}
+
+TEST_F(Find, DmResultsThatAreNotPointsAndAComponentNotEnabledFail) {
+  script({Row({"", "找色", "ff0000", "90-0,0,0,0", "", "书签:miss"}),
+          Row({"", "多点找色", "{a}{b}", "90-0,0,0,0", "", "书签:miss"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0", "", "书签:miss"}),
+          Row({"", "找字", "x", "90||c||0,0,9,9", "", "书签:miss"}), Row({"miss"})});
+  auto jumps = [&] {
+    std::vector<int> seen;
+    for (int start = 0; start < 4; ++start) {
+      const CommandHandler* handler = runner.commands().lookup(rows.text(start, kCommandColumn));
+      seen.push_back((*handler)(start));
+    }
+    return seen;
+  };
+  EXPECT_EQ(jumps(), (std::vector<int>{4, 4, 4, 4}));
+  EXPECT_TRUE(dm.calls.empty());
+  dm.ready = true;
+  for (const char* answer : {"-1|-1", "12", "1|2|3", ""}) {
+    SCOPED_TRACE(answer);
+    dm.colour_at = answer;
+    EXPECT_EQ(jumps(), (std::vector<int>{4, 4, 4, 4}));
+  }
+}
+
+TEST_F(Find, FontLibrariesReportInTheOutputColumn) {
+  script({Row({"", "绑定字库", "f.txt", "2"}), Row({"", "置字库", "3"})});
+  run();
+  EXPECT_EQ(output(0), "大漠未启用");
+  EXPECT_EQ(output(1), "大漠未启用");
+  dm.ready = true;
+  run();
+  EXPECT_EQ(output(0), "成功");
+  EXPECT_EQ(output(1), "成功");
+  EXPECT_EQ(dm.calls, (Log{"UseDict 0", "SetDict 2 " + (home / "data" / "f.txt").string(), "UseDict 3"}));
+  dm.dict_ok = false;
+  run();
+  EXPECT_EQ(output(0), "失败");
+  EXPECT_EQ(output(1), "失败");
+}
+
+TEST_F(Find, RecognitionLoadsIntoAVariableAndReadsTheScreen) {
+  script({Row({"", "次时代载入", "lib.cds", "secret", "n"}), Row({"", "次时代识别", "n", "text", "0,0,0,0"}),
+          Row({"", "次时代识别", "n", "part", "10,20,110,70"}), Row({"", "次时代识别", "none", "blank", "0,0,0,0"}),
+          Row({"", "变量赋值", "kept", "old"}), Row({"", "次时代识别", "n", "kept", "1,2,3"})});
+  run();
+  EXPECT_EQ(recognizer.calls, (Log{"free all", "load " + (home / "data" / "lib.cds").string() + " secret",
+                                   "recognise 7 921654",  // the whole 640 x 480 screen
+                                   "recognise 7 15054",   // a 100 x 50 cut
+                                   "recognise 0 921654"}));
+  EXPECT_EQ(output(0), "7");
+  EXPECT_EQ(runner.variables().get("n"), "7");
+  EXPECT_EQ(runner.variables().get("text"), "AB12");
+  EXPECT_EQ(output(2), "AB12");
+  // A recogniser that writes nothing leaves 32 spaces.
+  EXPECT_EQ(runner.variables().get("blank"), std::string(32, ' '));
+  EXPECT_EQ(output(5), "范围出错");
+  EXPECT_EQ(runner.variables().get("kept"), "old");
+}
+
+TEST_F(Find, TraceSaysWhyASearchFailed) {
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  std::ofstream(home / "data" / "bad.bmp", std::ios::binary) << "not a picture";
+  desktop.setCursorPos(1, 1);
+  script({
+      Row({"", "找图", "absent.bmp", "B90-0,0,0,0"}),
+      Row({"", "找图", "p.bmp", "B90-0,0,0"}),
+      Row({"", "找图", "bad.bmp", "B90-0,0,0,0"}),
+      Row({"", "找图", "p.bmp", "B90-0,0,20,20"}),
+      Row({"", "找图", "p.bmp", "M90-0,0,0,0"}),
+      Row({"", "找图", "p.bmp", "B90-0,0,0,0", "书签:end"}),
+      Row({"end"}),
+      Row({"", "找色", "", "90-0,0,0,0"}),
+      Row({"", "次时代识别", "n", "t", "1,2"}),
+  });
+  run();
+  EXPECT_EQ(lines, (Log{
+                       "row 1 找图: not found: no file data/absent.bmp",
+                       "row 2 找图: not found: malformed parameters \"B90-0,0,0\"",
+                       "row 3 找图: not found: data/bad.bmp is no picture this program reads",
+                       "row 4 找图: not found on the screen",
+                       "row 5 找图: not found: the Dm component is not enabled",
+                       "row 6 找图: found at 300,200, jump to row 7",
+                       "row 7 (bookmark end): done",
+                       "row 8 找色: not found: no colour",
+                       "row 9 次时代识别: refused: malformed range \"1,2\"",
+                   }));
+}
+
 }  // namespace
 }  // namespace quillon

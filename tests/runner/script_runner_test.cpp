@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "support/runner_fixture.h"
@@ -144,6 +145,52 @@ TEST_F(Loop, StartWhileAStoppedRunFinishesItsRowIsIgnored) {
   run();  // once it has finished, a start works again
   releaser.join();
   EXPECT_EQ(entered.load(), 2);
+}
+
+TEST_F(Loop, ARowThatThrowsStopsTheRunAndLosesNothing) {
+  runner.commands().add("throw", [](int32_t) -> int32_t { throw std::runtime_error("boom"); });
+  runner.commands().add("throw anything", [](int32_t) -> int32_t { throw 42; });
+  script({Row({"", "变量赋值", "a", "1"}), Row({"", "throw"}), Row({"", "变量赋值", "b", "2"})});
+  run();
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|第2行「throw」出错，运行已停止：\r\nboom"}));
+  EXPECT_EQ(recorder.captions(), (std::vector<std::string>{"运行中", "已停止"}));
+  EXPECT_EQ(runner.variables().get("a"), "1");
+  EXPECT_EQ(runner.variables().get("b"), "");
+  EXPECT_EQ(testing::RowsText(rows), ",变量赋值,a,1|,throw|,变量赋值,b,2");
+  EXPECT_FALSE(runner.running());
+
+  dialogs.messages.clear();
+  rows.setText(1, kCommandColumn, "throw anything");
+  run();  // the next run starts as usual
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"错误|第2行「throw anything」出错，运行已停止：\r\nunknown error"}));
+  EXPECT_EQ(runner.variables().get("a"), "1");
+}
+
+// The trace's lines without their times.
+std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(line.substr(0, line.rfind(" (")));
+  return out;
+}
+
+TEST_F(Loop, TraceGivesEveryRowItsOutcomeAndTime) {
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line); });
+  runner.commands().add("throw", [](int32_t) -> int32_t { throw std::runtime_error("boom"); });
+  script({Row({"top"}), Row({"", "累加判断", "2", "<", "假", "top"}), Row({}), Row({"", "no such"}),
+          Row({"", "DD字符输入", "v"}), Row({"", "throw"}), Row({"", "等待", "1", "毫秒"})});
+  run();
+  EXPECT_EQ(Untimed(lines), (std::vector<std::string>{
+                                "row 1 (bookmark top): done",
+                                "row 2 累加判断: jump to row 1",
+                                "row 1 (bookmark top): done",
+                                "row 2 累加判断: done",
+                                "row 3 (empty row): done",
+                                "row 4 no such: no such command, nothing done",
+                                "row 5 DD字符输入: its input component is not the active one, nothing typed",
+                                "row 6 throw: failed: boom",
+                            }));
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(" ms)")) << line;
 }
 
 }  // namespace

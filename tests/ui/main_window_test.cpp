@@ -389,6 +389,46 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->editor());
   }
 
+  // The user may edit the script while it runs: rows are added, copied,
+  // pasted, changed with "修改" and deleted below an endless loop that
+  // highlights its rows and writes its counter all the while.
+  void editingWhileAScriptRuns() {
+    startWith({Row({"top"}), Row({"", "累加判断", "3", "<", "假", "top"}), Row({"", "跳到书签", "top"})});
+    window_->run();
+    QVERIFY(window_->runner().busy());
+    for (int round = 0; round < 60; ++round) {
+      AddRow(window_->rows(), window_->cursor(), Row({"", "等待", std::to_string(round), "毫秒"}));
+      int last = window_->rows().count() - 1;
+      select({last}, last);
+      window_->copyRows();
+      window_->pasteRows();
+      dialogs_->texts = {"1", std::to_string(round) + "0"};
+      select({last + 1}, last + 1);
+      window_->modifyParameter();
+      if (round % 3 == 2) {
+        select({last, last + 1}, last);
+        window_->deleteRows();
+      }
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(window_->runner().busy());
+    window_->stop();
+    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
+    QCoreApplication::processEvents();
+    // The list shows exactly what the script holds.
+    std::vector<ScriptRow> shown;
+    for (int r = 0; r < window_->model()->rowCount(); ++r) {
+      ScriptRow row;
+      for (int c = 0; c < kColumnCount; ++c) {
+        row[static_cast<size_t>(c)] = window_->model()->data(window_->model()->index(r, c)).toString().toStdString();
+      }
+      shown.push_back(row);
+    }
+    QCOMPARE(RowsText(shown), RowsText(window_->rows()));
+    QCOMPARE(window_->rows().count(), 3 + 60 * 2 - 20 * 2);
+  }
+
   void waitsOnTheWindowThreadKeepEventsFlowing() {
     ui::UiDesktop desktop(*desktop_);
     bool delivered = false;
