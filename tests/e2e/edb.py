@@ -21,6 +21,26 @@ def encode(rows):
     return bytes(out)
 
 
+def decode(data):
+    """The rows of a script file: a record of marker 0 starts a row."""
+    rows, at = [], 0
+    while at < len(data):
+        marker = data[at]
+        end = data.index(b"\0\0", at + 17)
+        text = data[at + 17:end].decode("gb18030")
+        if marker == 0:
+            rows.append([])
+        rows[-1].append(text)
+        at = end + 2
+    return [row + [""] * (COLUMNS - len(row)) for row in rows]
+
+
+def read_project(folder):
+    import os
+    with open(os.path.join(folder, "脚本.edb"), "rb") as f:
+        return decode(f.read())
+
+
 def write_project(folder, rows, background=None):
     import os
     os.makedirs(folder, exist_ok=True)

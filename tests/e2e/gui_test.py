@@ -23,7 +23,7 @@ def gb(text):
 
 class Gui(unittest.TestCase):
     def setUp(self):
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(1920, 1080)  # room for the editor beside the main window
         self.temp = tempfile.TemporaryDirectory()
         self.home = os.path.join(self.temp.name, "home")
         os.makedirs(self.home)
@@ -38,9 +38,11 @@ class Gui(unittest.TestCase):
         self.xvfb.stop()
         self.temp.cleanup()
 
-    def start(self, rows):
+    def start(self, rows=None):
+        """The program on the project "工程", written afresh with `rows` unless None."""
         project = os.path.join(self.temp.name, "工程")
-        edb.write_project(project, rows, background=False)
+        if rows is not None:
+            edb.write_project(project, rows, background=False)
         with open(os.path.join(self.home, "脚本配置.ini"), "wb") as f:
             f.write(gb("[路径]\r\n脚本目录=%s\r\n" % project))
         process = subprocess.Popen([QUILLON], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -61,8 +63,23 @@ class Gui(unittest.TestCase):
             time.sleep(0.02)
         self.fail("no window named %s within %s s" % (name, timeout))
 
-    def key(self, name):
-        subprocess.run(["xdotool", "key", name], env=self.env, timeout=10, check=True)
+    def key(self, *names):
+        subprocess.run(["xdotool", "key", *names], env=self.env, timeout=10, check=True)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, timeout=10, check=True)
+
+    def corner(self, window):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                             env=self.env, timeout=10, check=True).stdout.decode()
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def menu(self, main, entry):
+        """Opens the main window's menu "编辑" and chooses its entry-th entry."""
+        x, y = self.corner(main)
+        self.xdotool("mousemove", str(x + 55), str(y + 10), "click", "1")
+        self.key(*(["Down"] * entry), "Return")
 
     def test_f5_runs_the_script_and_f6_stops_a_long_wait(self):
         self.start([["", "等待", "30", "秒"], ["", "变量赋值", "x", "1"]])
@@ -87,6 +104,85 @@ class Gui(unittest.TestCase):
             self.assertEqual(self.windows("信息："), [])
         finally:
             holder.stop()
+
+
+    def test_a_script_made_in_the_editor_runs_after_a_restart(self):
+        """The path every user takes: rows made only with the editor's panels,
+        saved, the program started again, the script run with F5."""
+        self.start([])
+        main = self.wait_for("工程")[0]
+        self.menu(main, 4)  # "载入指令窗口"
+        editor = self.wait_for(" ")[0]
+        ex, ey = self.corner(editor)
+        area = (ex + 162, ey + 178)  # the panel area of the editor
+
+        def pick(index):
+            """Shows the panel of the tree's node at `index`, counting every node."""
+            self.xdotool("mousemove", str(ex + 70), str(ey + 400), "click", "1")
+            self.key("Home", *(["Down"] * index))
+
+        def fill(x, y, text):
+            self.xdotool("mousemove", str(area[0] + x), str(area[1] + y), "click", "1")
+            self.key("ctrl+a")
+            self.xdotool("type", text)
+
+        def press(x, y):
+            self.xdotool("mousemove", str(area[0] + x), str(area[1] + y), "click", "1")
+
+        pick(10)  # 功能1
+        fill(129, 45, "top")
+        press(226, 45)  # "书签"
+        pick(11)  # 功能2
+        fill(78, 97, "t")
+        fill(173, 97, "ab")
+        press(262, 97)  # "赋值"
+        pick(1)  # 鼠标 前台
+        fill(137, 34, "200")
+        fill(137, 58, "975")
+        press(200, 34)  # "移动"
+        press(234, 89)  # "动作": 左键 单击
+        pick(4)  # 键盘 前台
+        fill(80, 83, "t")
+        press(170, 83)  # "字符输入"
+        pick(10)  # 功能1
+        fill(96, 17, "100")
+        press(226, 17)  # "等待"
+        fill(96, 119, "2")
+        press(270, 119)  # "<"
+        fill(154, 175, "top")
+        press(257, 176)  # "执行次数判断"
+
+        self.menu(main, 2)  # "保存"
+        project = os.path.join(self.temp.name, "工程")
+        expected = [["top", "", "", "", "", "", "", ""],
+                    ["", "变量赋值", "t", "ab", "", "", "", ""],
+                    ["", "鼠标移动", "200", "975", "", "", "", ""],
+                    ["", "鼠标动作", "", "", "左键", "单击", "", ""],
+                    ["", "字符输入", "t", "", "", "", "", ""],
+                    ["", "等待", "100", "毫秒", "", "", "", ""],
+                    ["", "累加判断", "2", "<", "假", "top", "", ""]]
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(os.path.join(project, "脚本.edb")) and edb.read_project(project) == expected:
+                break
+            time.sleep(0.05)
+        self.assertEqual(edb.read_project(project), expected)
+
+        program = self.processes.pop()
+        program.terminate()
+        program.wait(timeout=10)
+        self.start()
+        self.wait_for("工程")
+        probe = Probe(PROBE, self.env, "--at", "100,900", "--size", "200,150")
+        try:
+            self.key("F5")
+            self.wait_for("已停止", timeout=20)
+            lines = probe.lines()
+            self.assertEqual(sum(line.startswith("button press 1") for line in lines), 2, lines)
+            self.assertEqual("".join(line.split("char=U+")[1][:4] for line in lines if line.startswith("key press")),
+                             "0061006200610062")
+        finally:
+            probe.stop()
 
 
 if __name__ == "__main__":

@@ -36,7 +36,8 @@ namespace {
 // A panel that tells which one it is and the node text it was shown for.
 class TestPanel : public ui::EditorPanel {
  public:
-  TestPanel(std::string name, QWidget* parent) : EditorPanel(parent), name_(std::move(name)) {
+  TestPanel(std::string name, ui::EditorContext& context, QWidget* parent)
+      : EditorPanel(context, parent), name_(std::move(name)) {
     setObjectName(QString::fromStdString(name_));
   }
   void adjustTo(const QString& text) override { adjusted = text; }
@@ -282,7 +283,9 @@ class MainWindowTest : public QObject {
     ui::PanelTable panels = ui::EditorPanels();
     for (ui::PanelEntry& entry : panels) {
       std::string name = entry.panel;
-      entry.factory = [name](ui::EditorContext&, QWidget* parent) { return new TestPanel(name, parent); };
+      entry.factory = [name](ui::EditorContext& context, QWidget* parent) {
+        return new TestPanel(name, context, parent);
+      };
     }
     window_->setPanelTable(panels);
     window_->workspace().setBackground(background);
@@ -326,8 +329,28 @@ class MainWindowTest : public QObject {
     for (const ui::PanelEntry& entry : ui::EditorPanels()) {
       if (!entry.factory) without_panel << QString::fromUtf8(entry.parent) + "/" + QString::fromUtf8(entry.node);
     }
-    const QStringList pending = nodes;  // none of the panels is built yet
+    const QStringList pending = {"找图/前台", "找图/后台", "大漠/找图_前台", "大漠/找字_前台",
+                                 "大漠/找色_前台", "大漠/多点找色_前台", "大漠/字库", "识字/次时代"};
     QCOMPARE(without_panel, pending);
+  }
+
+  void editorOpensBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("right") << QRect(560, 240, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(1360, 240);
+    QTest::newRow("left") << QRect(1000, 100, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(495, 100);
+    QTest::newRow("below") << QRect(0, 0, 800, 600) << QRect(0, 0, 1024, 1200) << QPoint(0, 600);
+    QTest::newRow("no room: below the menus") << QRect(240, 212, 800, 600) << QRect(0, 0, 1280, 1024)
+                                              << QPoint(775, 234);
+    QTest::newRow("kept on the screen") << QRect(1500, 800, 400, 300) << QRect(0, 0, 1920, 1080) << QPoint(995, 638);
+  }
+
+  void editorOpensBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    QCOMPARE(ui::PlaceBeside(main, 22, QSize(505, 442), screen), expected);
   }
 
   void pickerShowsAndBinds() {

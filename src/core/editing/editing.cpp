@@ -41,10 +41,11 @@ void CopyMissingPictures(const std::filesystem::path& from, const std::filesyste
 
 }  // namespace
 
-void AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts) {
+int AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts) {
   int index = rows.insertRow(cursor.position, std::move(texts));
   rows.scrollTo(index);
   if (cursor.insertMode && cursor.position != -1) ++cursor.position;
+  return index;
 }
 
 void InsertModeOn(InsertCursor& cursor, int current_row) {

@@ -18,8 +18,9 @@ struct InsertCursor {
 };
 
 // The one way rows are added: at the insert position, scrolled into view;
-// in insert mode the position then moves below the new row.
-void AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts);
+// in insert mode the position then moves below the new row. Returns the
+// new row's index.
+int AddRow(RowStore& rows, InsertCursor& cursor, ScriptRow texts);
 
 // "插入状态[ctrl+a]": rows now go in front of the current row (-1: none).
 void InsertModeOn(InsertCursor& cursor, int current_row);

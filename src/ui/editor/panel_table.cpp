@@ -1,20 +1,59 @@
 #include "ui/editor/panel_table.h"
 
+#include "core/editing/editing.h"
+#include "core/rows/row_store.h"
+#include "ui/editor/panels/calc_panel.h"
+#include "ui/editor/panels/flow_panel.h"
+#include "ui/editor/panels/keyboard_panel.h"
+#include "ui/editor/panels/mouse_panel.h"
+#include "ui/editor/panels/variable_panel.h"
+#include "ui/named.h"
+
 namespace quillon::ui {
+namespace {
+
+template <typename Panel>
+EditorPanel* Make(EditorContext& context, QWidget* parent) {
+  return new Panel(context, parent);
+}
+
+}  // namespace
+
+EditorPanel::EditorPanel(EditorContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  resize(kWidth, kHeight);
+  caption_ = Named(new QLabel(this), "标题栏", {0, 0, kWidth, kCaptionHeight});
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setAutoFillBackground(true);
+  caption_->setBackgroundRole(QPalette::Mid);
+  caption_->hide();
+}
+
+void EditorPanel::setCaption(const QString& text) {
+  setWindowTitle(text);
+  caption_->setText(text);
+  caption_->setVisible(!text.isEmpty());
+}
+
+bool EditorPanel::background() const { return context_.selected_node_text == "后台"; }
+
+void EditorPanel::addRow(const ScriptRow& row) {
+  int index = AddRow(context_.rows, context_.cursor, row);
+  context_.rows.highlight(index);
+}
 
 const PanelTable& EditorPanels() {
   // A node whose panel is not built yet has no factory: the editor shows
   // nothing for it, and the panel table's test lists it.
   static const PanelTable table = {
-      {"鼠标", "前台", "MousePanel", {}},
-      {"鼠标", "后台", "MousePanel", {}},
-      {"键盘", "前台", "KeyboardPanel", {}},
-      {"键盘", "后台", "KeyboardPanel", {}},
+      {"鼠标", "前台", "MousePanel", Make<MousePanel>},
+      {"鼠标", "后台", "MousePanel", Make<MousePanel>},
+      {"键盘", "前台", "KeyboardPanel", Make<KeyboardPanel>},
+      {"键盘", "后台", "KeyboardPanel", Make<KeyboardPanel>},
       {"找图", "前台", "PicturePanel", {}},
       {"找图", "后台", "PicturePanel", {}},
-      {"功能", "功能1", "FlowPanel", {}},
-      {"功能", "功能2", "VariablePanel", {}},
-      {"功能", "功能3", "CalcPanel", {}},
+      {"功能", "功能1", "FlowPanel", Make<FlowPanel>},
+      {"功能", "功能2", "VariablePanel", Make<VariablePanel>},
+      {"功能", "功能3", "CalcPanel", Make<CalcPanel>},
       {"大漠", "找图_前台", "DmPicturePanel", {}},
       {"大漠", "找字_前台", "DmTextPanel", {}},
       {"大漠", "找色_前台", "DmColourPanel", {}},

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+#include "core/rows/script_row.h"
 #include "ui/editor/editor_context.h"
 
 namespace quillon::ui {
@@ -16,12 +18,29 @@ class EditorPanel : public QWidget {
  public:
   static constexpr int kWidth = 315;
   static constexpr int kHeight = 225;
+  // Panels with a caption show it in a strip this high at their top.
+  static constexpr int kCaptionHeight = 18;
 
-  explicit EditorPanel(QWidget* parent) : QWidget(parent) { resize(kWidth, kHeight); }
+  EditorPanel(EditorContext& context, QWidget* parent);
 
   // Called before the panel is shown for a picked node: panels with a
   // foreground and a background variant take the node's text.
   virtual void adjustTo(const QString& /*selected_node_text*/) {}
+
+  QString caption() const { return caption_->text(); }
+
+ protected:
+  // Adds the row at the insert position and shows it selected in the list,
+  // so the user sees what the button added.
+  void addRow(const ScriptRow& row);
+  // The background variant: the node picked last is "后台".
+  bool background() const;
+  void setCaption(const QString& text);
+
+  EditorContext& context_;
+
+ private:
+  QLabel* caption_;
 };
 
 // Makes a panel as a child of the panel area, in its initial state.

@@ -298,7 +298,20 @@ void MainWindow::openEditor() {
     return;
   }
   editor_ = new EditorHost(editor_context_, panel_table_, this);
+  QRect area = screen() ? screen()->availableGeometry() : QRect();
+  editor_->move(PlaceBeside(frameGeometry(), menuBar()->geometry().bottom() + 1, editor_->frameGeometry().size(), area));
   editor_->show();
+}
+
+QPoint PlaceBeside(const QRect& main, int menu_bottom, const QSize& size, const QRect& area) {
+  if (area.isEmpty()) return main.topLeft();
+  auto clampY = [&](int y) { return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height())); };
+  auto clampX = [&](int x) { return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width())); };
+  if (main.right() + 1 + size.width() <= area.right() + 1) return {main.right() + 1, clampY(main.top())};
+  if (main.left() - size.width() >= area.left()) return {main.left() - size.width(), clampY(main.top())};
+  if (main.bottom() + 1 + size.height() <= area.bottom() + 1) return {clampX(main.left()), main.bottom() + 1};
+  // No room beside it: over the main window's right part, below its menus.
+  return {clampX(area.right() + 1 - size.width()), clampY(main.top() + menu_bottom)};
 }
 
 void MainWindow::copyRows() {

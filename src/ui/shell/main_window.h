@@ -121,4 +121,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   bool laying_out_ = false;
 };
 
+// Where the command editor of `size` opens: right of the main window when
+// the screen has room there, else left of it, else below it, else over its
+// right part below its menus; always on the screen.
+QPoint PlaceBeside(const QRect& main, int menu_bottom, const QSize& size, const QRect& area);
+
 }  // namespace quillon::ui

@@ -1,0 +1,397 @@
+// The command editor's input, flow and variable panels on real widgets: each
+// button adds the row its controls give, under an X server of the test's
+// own. The point picker is driven with real pointer input (xdotool).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/project/script_file.h"
+#include "core/text/ini_file.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/x11/x11_desktop.h"
+#include "support/rows_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "support/xvfb.h"
+#include "ui/editor/editor_host.h"
+#include "ui/editor/panels/mouse_panel.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/ui_desktop.h"
+
+using namespace quillon;
+using testing::Row;
+using testing::RowsText;
+
+namespace {
+
+// "name=text" settings of controls, applied in order: an edit box takes the
+// text, a combo box the entry (or, editable, the text), a radio button or a
+// check box is ticked when the text is "1".
+using Settings = QStringList;
+
+}  // namespace
+
+class PanelsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<testing::TempFolder> home_, project_;
+  std::unique_ptr<platform::Desktop> real_;
+  std::unique_ptr<ui::UiDesktop> ui_desktop_;
+  std::unique_ptr<platform::FakeDesktop> fake_;
+  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
+  std::unique_ptr<ui::MainWindow> window_;
+
+  // The program on a project of `rows`, its editor open at "parent/node".
+  ui::EditorPanel* open(const QString& pick, bool background = false, std::vector<ScriptRow> rows = {},
+                        platform::Desktop* desktop = nullptr, platform::WindowHandle bound = platform::kNoWindow) {
+    SaveScriptFile(rows, project_->path() / "脚本.edb");
+    IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
+    window_ = std::make_unique<ui::MainWindow>(desktop ? *desktop : *fake_, *dialogs_, home_->path());
+    if (!window_->startUp()) return nullptr;
+    window_->workspace().setBackground(background);
+    if (background && !desktop) {
+      fake_->addWindow(77, {{100, 50, 500, 450}, {104, 80}, "target", "Target", {}});
+      bound = 77;
+    }
+    window_->runner().setBoundWindow(bound);
+    window_->show();
+    window_->openEditor();
+    QStringList parts = pick.split('/');
+    window_->editor()->nodePicked(parts.last(), parts.first());
+    return window_->editor()->shownPanel();
+  }
+
+  static void apply(QWidget* panel, const Settings& settings) {
+    for (const QString& setting : settings) {
+      QString name = setting.section('=', 0, 0), text = setting.section('=', 1);
+      QWidget* control = panel->findChild<QWidget*>(name);
+      QVERIFY2(control, qPrintable(name));
+      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(text);
+      } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        if (combo->isEditable()) {
+          combo->setEditText(text);
+        } else {
+          int index = combo->findText(text);
+          QVERIFY2(index >= 0, qPrintable(setting));
+          combo->setCurrentIndex(index);
+        }
+      } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setChecked(text == "1");
+      } else {
+        QFAIL(qPrintable("not a control: " + name));
+      }
+    }
+  }
+
+  static QPushButton* button(QWidget* panel, const QString& name) {
+    return panel->findChild<QPushButton*>(name);
+  }
+
+  QString rows() const { return QString::fromStdString(RowsText(window_->rows())); }
+
+  // Fills the controls, presses the button and tells what the script holds.
+  void check(const QString& pick, bool background, const Settings& settings, const QString& pressed,
+             const QString& expected, std::vector<ScriptRow> start = {}) {
+    ui::EditorPanel* panel = open(pick, background, std::move(start));
+    QVERIFY(panel);
+    apply(panel, settings);
+    QPushButton* b = button(panel, pressed);
+    QVERIFY2(b, qPrintable(pressed));
+    QVERIFY2(b->isVisibleTo(panel), qPrintable(pressed + " is hidden"));
+    b->click();
+    QCOMPARE(rows(), expected);
+  }
+
+  void addRows_columns() {
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("expected");
+  }
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<testing::TempFolder>();
+    project_ = std::make_unique<testing::TempFolder>();
+    fake_ = std::make_unique<platform::FakeDesktop>();
+    fake_->real_waits = false;
+    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
+  }
+
+  void cleanup() { window_.reset(); }
+
+  void mousePanel_data() {
+    addRows_columns();
+    const Settings point = {"编辑框_鼠标坐标_X=10", "编辑框_鼠标坐标_Y=20"};
+    QTest::newRow("move") << "鼠标/前台" << false << point << "按钮_移动" << ",鼠标移动,10,20";
+    QTest::newRow("track") << "鼠标/前台" << false << point + Settings{"编辑框1=8"} << "按钮_移动1" << ",轨迹移动,10,20,8";
+    QTest::newRow("track, default speed") << "鼠标/前台" << false << point << "按钮_移动1" << ",轨迹移动,10,20,5";
+    QTest::newRow("action where the cursor is")
+        << "鼠标/前台" << false << point + Settings{"组合框_鼠标_按键=右键", "组合框_鼠标_动作=双击"} << "按钮_动作"
+        << ",鼠标动作,,,右键,双击";
+    QTest::newRow("action in the bound window") << "鼠标/后台" << true << point << "按钮_动作"
+                                                << ",鼠标动作,10,20,左键,单击,真";
+    QTest::newRow("relative") << "鼠标/前台" << false << Settings{"编辑框_相对坐标_X=3", "编辑框_相对坐标_Y=-4"}
+                              << "相对移动" << ",相对移动,3,-4";
+    QTest::newRow("random") << "鼠标/前台" << false << Settings{"编辑框_相对随机_X=5", "编辑框_相对随机_Y=6"}
+                            << "添加相对随机指令" << ",相对随机,5,6";
+    QTest::newRow("empty boxes stay empty") << "鼠标/前台" << false << Settings{} << "按钮_移动" << ",鼠标移动";
+  }
+
+  void mousePanel() {
+    QFETCH(QString, pick);
+    QFETCH(bool, background);
+    QFETCH(Settings, settings);
+    QFETCH(QString, pressed);
+    QFETCH(QString, expected);
+    check(pick, background, settings, pressed, expected);
+  }
+
+  // The background variant keeps only "动作"; shown again for "前台" the
+  // panel has all its controls back, and its caption follows the node.
+  void mousePanelVariants() {
+    ui::EditorPanel* panel = open("鼠标/后台", true);
+    QCOMPARE(panel->caption(), QStringLiteral("后台"));
+    const char* foreground_only[] = {"按钮_移动", "按钮_移动1", "编辑框1", "透明标签4", "外形框2"};
+    for (const char* name : foreground_only) QVERIFY2(panel->findChild<QWidget*>(name)->isHidden(), name);
+    QVERIFY(!button(panel, "按钮_动作")->isHidden());
+    window_->editor()->nodePicked("前台", "鼠标");
+    QCOMPARE(window_->editor()->shownPanel(), panel);
+    QCOMPARE(panel->caption(), QStringLiteral("前台"));
+    for (const char* name : foreground_only) QVERIFY2(!panel->findChild<QWidget*>(name)->isHidden(), name);
+    QCOMPARE(panel->findChild<QComboBox*>("组合框_鼠标_按键")->currentText(), QStringLiteral("左键"));
+    QCOMPARE(panel->findChild<QComboBox*>("组合框_鼠标_动作")->currentText(), QStringLiteral("单击"));
+  }
+
+  void keyboardPanel_data() {
+    addRows_columns();
+    QTest::newRow("click") << "键盘/前台" << false << Settings{"编辑框_键=A键"} << "按钮_单击" << ",键盘,A键,无,单击";
+    QTest::newRow("press") << "键盘/前台" << false << Settings{"编辑框_键=回车键"} << "按钮_按下" << ",键盘,回车键,无,按下";
+    QTest::newRow("release, background") << "键盘/后台" << true << Settings{"编辑框_键=Tab键"} << "按钮_松开"
+                                          << ",键盘,Tab键,无,松开,,真";
+    QTest::newRow("with Ctrl") << "键盘/前台" << false << Settings{"组合框_按键_功能键=Ctrl", "编辑框_键=C键"}
+                               << "按钮_单击" << ",键盘,C键,Ctrl,单击";
+    QTest::newRow("typing") << "键盘/前台" << false << Settings{"编辑框1=t"} << "字符输入" << ",字符输入,t";
+    QTest::newRow("DD typing") << "键盘/前台" << false << Settings{"编辑框2=t"} << "DD字符输入" << ",DD字符输入,t";
+    QTest::newRow("typing 2") << "键盘/前台" << false << Settings{"编辑框3=t"} << "字符输入2" << ",字符输入2,t";
+    QTest::newRow("Dm typing") << "键盘/前台" << false << Settings{"编辑框4=t"} << "大漠字符输入" << ",大漠字符输入,t";
+    QTest::newRow("TianShi typing") << "键盘/后台" << true << Settings{"编辑框5=t"} << "天使字符输入"
+                                    << ",天使字符输入,t";
+  }
+
+  void keyboardPanel() {
+    QFETCH(QString, pick);
+    QFETCH(bool, background);
+    QFETCH(Settings, settings);
+    QFETCH(QString, pressed);
+    QFETCH(QString, expected);
+    check(pick, background, settings, pressed, expected);
+  }
+
+  // "编辑框_键" takes every key by its name and types none of them.
+  void keyCapture() {
+    ui::EditorPanel* panel = open("键盘/前台");
+    auto* key = panel->findChild<QLineEdit*>("编辑框_键");
+    key->setFocus();
+    struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      const char* name;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "A键"},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "1键"},      // Shift+1 is the key "1"
+        {Qt::Key_Tab, Qt::NoModifier, "Tab键"},          // no move to the next control
+        {Qt::Key_Return, Qt::NoModifier, "回车键"},
+        {Qt::Key_F12, Qt::NoModifier, "F12键"},
+        {Qt::Key_Colon, Qt::ShiftModifier, "分号键"},
+        {Qt::Key_Control, Qt::ControlModifier, "Ctrl键"},  // Ctrl held, then another key
+        {Qt::Key_V, Qt::ControlModifier, "V键"},          // not a paste
+        {Qt::Key_Super_R, Qt::NoModifier, ""},           // a key without a name empties the box
+        {Qt::Key_5, Qt::KeypadModifier, ""},
+    };
+    for (const auto& c : cases) {
+      QTest::keyClick(key, c.key, c.modifiers);
+      QCOMPARE(key->text(), QString::fromUtf8(c.name));
+      QVERIFY(key->hasFocus() || !QApplication::focusWidget());
+    }
+    // A modifier goes with "单击" only.
+    auto* modifier = panel->findChild<QComboBox*>("组合框_按键_功能键");
+    QCOMPARE(modifier->currentText(), QStringLiteral("无"));
+    modifier->setCurrentIndex(modifier->findText("Shift"));
+    QVERIFY(button(panel, "按钮_按下")->isHidden());
+    QVERIFY(button(panel, "按钮_松开")->isHidden());
+    QVERIFY(!button(panel, "按钮_单击")->isHidden());
+    modifier->setCurrentIndex(0);
+    QVERIFY(!button(panel, "按钮_按下")->isHidden());
+  }
+
+  void flowPanel_data() {
+    addRows_columns();
+    QTest::newRow("wait") << "功能/功能1" << false << Settings{"编辑框_等待=1.5"} << "等待" << ",等待,1.5,毫秒";
+    QTest::newRow("wait seconds") << "功能/功能1" << false << Settings{"编辑框_等待=3", "组合框_时间单位=秒"} << "等待"
+                                  << ",等待,3,秒";
+    for (const char* nothing : {"0", "-5", "abc", ""}) {
+      QTest::newRow(qPrintable(QString("no wait of \"%1\"").arg(nothing)))
+          << "功能/功能1" << false << Settings{QString("编辑框_等待=") + nothing} << "等待" << "";
+    }
+    QTest::newRow("bookmark") << "功能/功能1" << false << Settings{"编辑框_置书签=loop"} << "书签" << "loop";
+    QTest::newRow("jump") << "功能/功能1" << false << Settings{"编辑框_到书签=loop"} << "跳到书签" << ",跳到书签,loop";
+    QTest::newRow("jump back") << "功能/功能1" << false << Settings{} << "跳回原位" << ",跳回原位";
+    QTest::newRow("counter of nothing") << "功能/功能1" << false << Settings{} << "执行次数判断" << ",累加判断,0,<,假";
+    QTest::newRow("counter") << "功能/功能1" << false
+                             << Settings{"编辑框_目标数值=3", "单选框_累加_等于=1", "选择框_达标清零=1", "编辑框_条件书签=top"}
+                             << "执行次数判断" << ",累加判断,3,=,真,top";
+    QTest::newRow("counter greater") << "功能/功能1" << false << Settings{"编辑框_目标数值=7", "单选框_累加_大于=1"}
+                                     << "执行次数判断" << ",累加判断,7,>,假";
+  }
+
+  void flowPanel() {
+    QFETCH(QString, pick);
+    QFETCH(bool, background);
+    QFETCH(Settings, settings);
+    QFETCH(QString, pressed);
+    QFETCH(QString, expected);
+    check(pick, background, settings, pressed, expected);
+    QVERIFY(dialogs_->messages.empty());
+  }
+
+  // A bookmark is refused when one of that name exists in any letter case;
+  // an empty name as soon as any row has no bookmark.
+  void bookmarkNamesAreUnique() {
+    check("功能/功能1", false, {"编辑框_置书签=Loop"}, "书签", "loop|,等待,1,秒", {Row({"loop"}), Row({"", "等待", "1", "秒"})});
+    QCOMPARE(dialogs_->messages, std::vector<std::string>{"错误|该书签已存在!\r\nLoop"});
+    ui::EditorPanel* panel = window_->editor()->shownPanel();
+    apply(panel, {"编辑框_置书签="});
+    button(panel, "书签")->click();
+    QCOMPARE(dialogs_->messages.back(), std::string("错误|该书签已存在!\r\n"));
+    apply(panel, {"编辑框_置书签=loop2"});
+    button(panel, "书签")->click();
+    QCOMPARE(rows(), QStringLiteral("loop|,等待,1,秒|loop2"));
+  }
+
+  void variablePanel_data() {
+    addRows_columns();
+    for (const char* name : {"鼠键DD驱动", "天使", "大漠", "正常鼠键"}) {
+      QString command = QString(name) == "鼠键DD驱动" ? "DD驱动" : name;
+      QTest::newRow(name) << "功能/功能2" << false << Settings{} << QString(name) << "," + command;
+    }
+    QTest::newRow("global delay") << "功能/功能2" << false << Settings{"编辑框1=200"} << "全局延时" << ",全局延时,200";
+    QTest::newRow("assign the clipboard") << "功能/功能2" << false << Settings{"编辑框_变量1=v"} << "赋值"
+                                          << ",变量赋值,v,#取剪辑版";
+    QTest::newRow("assign a text") << "功能/功能2" << false << Settings{"编辑框_变量1=v", "组合框_变量值=你好"} << "赋值"
+                                   << ",变量赋值,v,你好";
+    QTest::newRow("test") << "功能/功能2" << false
+                          << Settings{"编辑框_变量2=v", "组合框_条件=≠", "编辑框_条件内容=3", "编辑框_条件书签=b"} << "判断"
+                          << ",变量判断,v,≠,3,b";
+    QTest::newRow("to the clipboard") << "功能/功能2" << false << Settings{"编辑框_变量3=v"} << "变量内容置到剪辑版"
+                                      << ",变量置剪辑版,v";
+  }
+
+  void variablePanel() {
+    QFETCH(QString, pick);
+    QFETCH(bool, background);
+    QFETCH(Settings, settings);
+    QFETCH(QString, pressed);
+    QFETCH(QString, expected);
+    check(pick, background, settings, pressed, expected);
+  }
+
+  void calcPanel_data() {
+    addRows_columns();
+    QTest::newRow("time") << "功能/功能3" << false << Settings{"编辑框_变量_1=t"} << "取电脑时间" << ",取电脑时间,t";
+    QTest::newRow("assign 1") << "功能/功能3" << false
+                              << Settings{"编辑框_变量_2_1=a", "编辑框_变量_2_2=b", "组合框1=+", "编辑框_数值=3"} << "赋值1"
+                              << ",赋值1,a,+,b,3";
+    QTest::newRow("assign 2") << "功能/功能3" << false
+                              << Settings{"编辑框_变量_3_1=a", "编辑框_变量_3_2=b", "组合框2=+", "编辑框_变量_3_3=c"}
+                              << "赋值2" << ",赋值2,a,b,+,c";
+    QTest::newRow("compare variables")
+        << "功能/功能3" << false
+        << Settings{"编辑框_变量_4_1=h", "组合框3=≠", "编辑框_变量_4_2=l", "编辑框_变量_4_3=9", "编辑框_条件书签=x"}
+        << "变量对比" << ",变量对比,h,≠,l,x,变量";
+    QTest::newRow("compare with a number")
+        << "功能/功能3" << false << Settings{"编辑框_变量_4_1=h", "编辑框_变量_4_2=l", "编辑框_变量_4_3=9", "单选框2=1"}
+        << "变量对比" << ",变量对比,h,>,9,,数值";
+  }
+
+  void calcPanel() {
+    QFETCH(QString, pick);
+    QFETCH(bool, background);
+    QFETCH(Settings, settings);
+    QFETCH(QString, pressed);
+    QFETCH(QString, expected);
+    check(pick, background, settings, pressed, expected);
+  }
+
+  // The row a button added shows selected in the list; in insert mode it
+  // goes in front of the row chosen.
+  void addedRowIsShownSelected() {
+    ui::EditorPanel* panel = open("功能/功能1", false, {Row({"a"}), Row({"b"})});
+    window_->cursor() = {1, true};
+    apply(panel, {"编辑框_到书签=b"});
+    button(panel, "跳到书签")->click();
+    QCOMPARE(rows(), QStringLiteral("a|,跳到书签,b|b"));
+    QTRY_COMPARE(window_->currentRow(), 1);
+    QCOMPARE(window_->selectedRows(), std::vector<int>{1});
+    QCOMPARE(window_->cursor().position, 2);
+  }
+
+  // The point picker with real pointer input: pressed on the target, the
+  // pointer dragged across the screen, the boxes follow; in the background
+  // variant the point counts from the bound window's corner.
+  void pickingAPoint() {
+    real_ = platform::x11::OpenDesktop();
+    QVERIFY(real_);
+    ui_desktop_ = std::make_unique<ui::UiDesktop>(*real_);
+    for (bool background : {false, true}) {
+      QWidget bound;
+      bound.setGeometry(600, 300, 200, 150);
+      bound.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&bound));
+      auto* panel = static_cast<ui::MousePanel*>(open(background ? "鼠标/后台" : "鼠标/前台", background, {},
+                                                      ui_desktop_.get(), static_cast<platform::WindowHandle>(bound.winId())));
+      QVERIFY(panel);
+      QVERIFY(QTest::qWaitForWindowExposed(window_->editor()));
+      QWidget* target = panel->findChild<QWidget*>("图片框_窗口鼠标");
+      QPoint at = target->mapToGlobal(QPoint(16, 16));
+      QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "mousedown", "1"});
+      QTRY_VERIFY(panel->picking());
+      QProcess::execute("xdotool", {"mousemove", "700", "400"});
+      auto* x = panel->findChild<QLineEdit*>("编辑框_鼠标坐标_X");
+      auto* y = panel->findChild<QLineEdit*>("编辑框_鼠标坐标_Y");
+      QPoint expected = background ? QPoint(100, 100) : QPoint(700, 400);
+      QTRY_COMPARE(x->text(), QString::number(expected.x()));
+      QTRY_COMPARE(y->text(), QString::number(expected.y()));
+      QProcess::execute("xdotool", {"mouseup", "1"});
+      QTRY_VERIFY(!panel->picking());
+      // Released: the sampling has stopped and the boxes keep the last tick's point.
+      QVERIFY(!panel->findChild<QTimer*>("时钟1")->isActive());
+      QCOMPARE(x->text(), QString::number(expected.x()));
+      window_.reset();
+    }
+  }
+};
+
+int main(int argc, char** argv) {
+  quillon::testing::XvfbProcess xvfb;
+  xvfb.start();
+  if (xvfb.display().empty()) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  PanelsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "panels_test.moc"
