@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures: Quillon on a private Xvfb with the demo
-# project, its main window (docs/main-window.png) and its command editor
-# (docs/editor.png).
+# project, its main window (docs/main-window.png), its command editor
+# (docs/editor.png) and the editor with each of its panels
+# (docs/panel-*.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -33,4 +34,13 @@ xdotool key Down Down Down Down Return
 editor=$(xdotool search --sync --name '^ $' | head -n 1)
 sleep 0.5
 shoot "$editor" docs/editor.png
-echo "wrote docs/main-window.png and docs/editor.png"
+
+# Each panel: the tree takes the focus, then its node is chosen with the keys.
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+for panel in 1:mouse 4:keyboard 10:flow 11:variable 12:calc; do
+  xdotool mousemove $((X + 70)) $((Y + 400)) click 1
+  xdotool key Home $(printf 'Down %.0s' $(seq "${panel%%:*}"))
+  sleep 0.5
+  shoot "$editor" "docs/panel-${panel##*:}.png"
+done
+echo "wrote docs/main-window.png, docs/editor.png and docs/panel-*.png"

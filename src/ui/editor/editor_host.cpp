@@ -65,6 +65,9 @@ void EditorHost::showPanel(const PanelEntry& entry) {
   if (!p) return;
   p->adjustTo(QString::fromUtf8(context_.selected_node_text.c_str()));
   p->move(0, 0);
+  // The panel shown before goes out of sight, so that neither the eye nor
+  // the Tab key finds its controls behind this one.
+  if (shown_ && shown_ != p) shown_->hide();
   p->show();
   p->raise();
   p->activateWindow();

@@ -31,7 +31,7 @@ class EditorHost : public QWidget {
   // The panel of that name, when it exists.
   EditorPanel* panel(const std::string& name) const;
   // The panel the editor showed last; null before any.
-  EditorPanel* shownPanel() const { return shown_; }
+  EditorPanel* shownPanel() const { return shown_.data(); }
 
   // What picking a node does; `parent_text` is empty for a top-level node.
   void nodePicked(const QString& text, const QString& parent_text);
@@ -47,7 +47,7 @@ class EditorHost : public QWidget {
   CaptureGroup* capture_group_;
   QFrame* panel_area_;
   std::map<std::string, QPointer<EditorPanel>> made_;
-  EditorPanel* shown_ = nullptr;
+  QPointer<EditorPanel> shown_;
 };
 
 }  // namespace quillon::ui

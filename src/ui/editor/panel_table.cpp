@@ -21,6 +21,7 @@ EditorPanel* Make(EditorContext& context, QWidget* parent) {
 
 EditorPanel::EditorPanel(EditorContext& context, QWidget* parent) : QWidget(parent), context_(context) {
   resize(kWidth, kHeight);
+  setAutoFillBackground(true);
   caption_ = Named(new QLabel(this), "标题栏", {0, 0, kWidth, kCaptionHeight});
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setAutoFillBackground(true);

@@ -16,23 +16,23 @@ CalcPanel::CalcPanel(EditorContext& context, QWidget* parent) : EditorPanel(cont
 
   // "赋值1": target, operator, operand, number.
   Label(this, "变量:", {6, 42, 32, 20});
-  target1_ = Edit(this, "编辑框_变量_2_1", {38, 40, 44, 22});
-  Label(this, "=变量1:", {84, 42, 44, 20});
-  operand1_ = Edit(this, "编辑框_变量_2_2", {128, 40, 44, 22});
-  operator1_ = Combo(this, "组合框1", operators, {174, 40, 40, 22});
-  number_ = Edit(this, "编辑框_数值", {216, 40, 40, 22});
+  target1_ = Edit(this, "编辑框_变量_2_1", {38, 40, 42, 22});
+  Label(this, "=变量1:", {82, 42, 50, 20});
+  operand1_ = Edit(this, "编辑框_变量_2_2", {132, 40, 42, 22});
+  operator1_ = Combo(this, "组合框1", operators, {176, 40, 40, 22});
+  number_ = Edit(this, "编辑框_数值", {218, 40, 38, 22});
   Button(this, "赋值1", "赋值1", {260, 40, 50, 22}, [this] {
     addRow({"", "赋值1", Text(target1_), Text(operator1_), Text(operand1_), Text(number_)});
   });
 
   // "赋值2": target, operand, operator, operand.
   Label(this, "变量:", {6, 74, 32, 20});
-  target2_ = Edit(this, "编辑框_变量_3_1", {38, 72, 44, 22});
-  Label(this, "=变量1:", {84, 74, 44, 20});
-  first2_ = Edit(this, "编辑框_变量_3_2", {128, 72, 44, 22});
-  operator2_ = Combo(this, "组合框2", operators, {174, 72, 40, 22});
-  Label(this, "变量2:", {84, 100, 44, 20});
-  second2_ = Edit(this, "编辑框_变量_3_3", {128, 98, 44, 22});
+  target2_ = Edit(this, "编辑框_变量_3_1", {38, 72, 42, 22});
+  Label(this, "=变量1:", {82, 74, 50, 20});
+  first2_ = Edit(this, "编辑框_变量_3_2", {132, 72, 42, 22});
+  operator2_ = Combo(this, "组合框2", operators, {176, 72, 40, 22});
+  Label(this, "变量2:", {82, 100, 50, 20});
+  second2_ = Edit(this, "编辑框_变量_3_3", {132, 98, 42, 22});
   Button(this, "赋值2", "赋值2", {260, 98, 50, 22}, [this] {
     addRow({"", "赋值2", Text(target2_), Text(first2_), Text(operator2_), Text(second2_)});
   });
