@@ -14,6 +14,15 @@ struct InsertCursor;
 
 namespace quillon::ui {
 
+// The pictures of the capture tool and the region picker, kept for the life
+// of the program (closing the editor keeps them).
+struct PictureState {
+  platform::BmpImage captured;      // the picture last cut out by "截图"
+  std::string current_path;         // the picture file last saved or read
+  platform::BmpImage frozen;        // what the region picker showed last
+  platform::Rect picked;            // what it gave last; all 0 when cancelled
+};
+
 // What the command editor and its panels work with; the main window owns
 // all of it for the life of the program.
 struct EditorContext {
@@ -28,6 +37,7 @@ struct EditorContext {
   std::string& selected_node_text;
   // The window the picker showed last; kNoWindow before any.
   platform::WindowHandle& picked_window;
+  PictureState& pictures;
 };
 
 }  // namespace quillon::ui

@@ -6,6 +6,7 @@
 #include "ui/editor/panels/flow_panel.h"
 #include "ui/editor/panels/keyboard_panel.h"
 #include "ui/editor/panels/mouse_panel.h"
+#include "ui/editor/panels/picture_panel.h"
 #include "ui/editor/panels/variable_panel.h"
 #include "ui/named.h"
 
@@ -50,8 +51,8 @@ const PanelTable& EditorPanels() {
       {"鼠标", "后台", "MousePanel", Make<MousePanel>},
       {"键盘", "前台", "KeyboardPanel", Make<KeyboardPanel>},
       {"键盘", "后台", "KeyboardPanel", Make<KeyboardPanel>},
-      {"找图", "前台", "PicturePanel", {}},
-      {"找图", "后台", "PicturePanel", {}},
+      {"找图", "前台", "PicturePanel", Make<PicturePanel>},
+      {"找图", "后台", "PicturePanel", Make<PicturePanel>},
       {"功能", "功能1", "FlowPanel", Make<FlowPanel>},
       {"功能", "功能2", "VariablePanel", Make<VariablePanel>},
       {"功能", "功能3", "CalcPanel", Make<CalcPanel>},

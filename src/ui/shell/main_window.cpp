@@ -43,7 +43,8 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
       dialogs_(dialogs),
       workspace_(std::move(program_folder), rows_, dialogs_),
       engine_(rows_, workspace_, dialogs_, desktop_, plugins::MakeComponents(desktop_)),
-      editor_context_{rows_, cursor_, workspace_, engine_, desktop_, dialogs_, selected_node_text_, picked_window_} {
+      editor_context_{rows_,    cursor_,  workspace_,          engine_,        desktop_,
+                      dialogs_, selected_node_text_, picked_window_, pictures_} {
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   runner().addObserver(this);

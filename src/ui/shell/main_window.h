@@ -103,6 +103,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   ProjectWorkspace workspace_;
   ScriptEngine engine_;
   std::string selected_node_text_;
+  PictureState pictures_;
   platform::WindowHandle picked_window_ = platform::kNoWindow;
   EditorContext editor_context_;
   PanelTable panel_table_ = EditorPanels();

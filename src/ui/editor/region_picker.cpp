@@ -1,0 +1,103 @@
+#include "ui/editor/region_picker.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "runner/script_engine.h"
+#include "ui/editor/pictures.h"
+#include "vision/capture.h"
+
+namespace quillon::ui {
+
+RegionPicker::RegionPicker(EditorContext& context, Mode mode)
+    // Bypassing the window manager gives a window without a frame exactly
+    // at (0, 0), with or without a window manager running.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint),
+      context_(context),
+      mode_(mode) {
+  setObjectName(QStringLiteral("RegionPicker"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setCursor(Qt::CrossCursor);
+  setMouseTracking(true);
+}
+
+void RegionPicker::begin() {
+  // The capture is taken before the picker shows, so it shows what the
+  // user saw.
+  platform::Desktop& desktop = context_.desktop;
+  context_.pictures.frozen = mode_ == Mode::Window
+                                 ? vision::CaptureWindow(desktop, context_.engine.runner().boundWindow())
+                                 : vision::CaptureScreen(desktop);
+  frozen_ = ToImage(context_.pictures.frozen);
+  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
+  setGeometry(screen);
+  show();
+  raise();
+  activateWindow();
+  grabMouse();
+  grabKeyboard();
+}
+
+void RegionPicker::finish(platform::Rect picked) {
+  if (finished_) return;
+  finished_ = true;
+  dragging_ = false;
+  context_.pictures.picked = picked;
+  releaseKeyboard();
+  releaseMouse();
+  hide();
+  emit done();
+}
+
+void RegionPicker::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  painter.drawImage(0, 0, frozen_);
+  if (dragging_) {
+    painter.setPen(QPen(Qt::red, 1));
+    painter.setBrush(Qt::NoBrush);
+    QRect outline = QRect(start_, end_).normalized().adjusted(-1, -1, 1, 1);
+    painter.drawRect(outline);
+  }
+}
+
+void RegionPicker::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return finish({});
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = true;
+  start_ = end_ = event->position().toPoint();
+  update();
+}
+
+void RegionPicker::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  end_ = event->position().toPoint();
+  update();
+}
+
+void RegionPicker::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging_) return;
+  QPoint at = event->position().toPoint();
+  finish({std::min(start_.x(), at.x()), std::min(start_.y(), at.y()), std::max(start_.x(), at.x()),
+          std::max(start_.y(), at.y())});
+}
+
+void RegionPicker::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) finish({});
+}
+
+platform::Rect PickRegion(EditorContext& context, RegionPicker::Mode mode) {
+  RegionPicker picker(context, mode);
+  QEventLoop loop;
+  QObject::connect(&picker, &RegionPicker::done, &loop, &QEventLoop::quit);
+  picker.begin();
+  if (!picker.finished()) loop.exec(QEventLoop::DialogExec);
+  return picker.result();
+}
+
+}  // namespace quillon::ui
