@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev          # sanitizer build and libFuzzer
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
+  linux-libc-dev                     # linux/uinput.h, for the DD component's devices
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool                 # tests on a private X server

@@ -24,10 +24,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== build (clang, thread sanitizer: the runner, the row store, the list model, the X threads)"
+echo "== build (clang, thread sanitizer: the runner, the row store, the input components, the list model, the X threads)"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TSAN=ON \
   -DQUILLON_BENCH=OFF >/dev/null
-race_tests=(core_tests runner_tests x11_tests ui_tests)
+race_tests=(core_tests runner_tests plugins_tests x11_tests ui_tests)
 cmake --build build-tsan --target "${race_tests[@]}" x11_probe
 echo "== race checks"
 # Qt's own threads synchronise in ways the sanitizer cannot see; what Qt does

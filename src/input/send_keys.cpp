@@ -148,8 +148,8 @@ class Parser {
   std::vector<SendKeysStep> steps_;
 };
 
-// The key and Shift state that type a character on a US keyboard, for
-// characters pressed together with modifiers ("^c" is Ctrl+C).
+}  // namespace
+
 std::optional<KeyStroke> UsKeyFor(char32_t c) {
   if (c >= 'a' && c <= 'z') return KeyStroke{static_cast<int32_t>(c - 32), false};
   if (c >= 'A' && c <= 'Z') return KeyStroke{static_cast<int32_t>(c), true};
@@ -167,6 +167,8 @@ std::optional<KeyStroke> UsKeyFor(char32_t c) {
   if (it == symbols.end()) return std::nullopt;
   return it->second;
 }
+
+namespace {
 
 void Press(platform::Desktop& desktop, int32_t vk, uint32_t modifiers) {
   const std::pair<uint32_t, int32_t> held[] = {

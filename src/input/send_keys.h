@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/key_tables.h"
 
 namespace quillon::platform {
 class Desktop;
@@ -29,6 +32,11 @@ struct SendKeysStep {
 // itself; CR LF, CR and LF are Enter and a tab is Tab. A brace that opens
 // nothing known is typed as it stands, so no text is lost.
 std::vector<SendKeysStep> ParseSendKeys(std::string_view text);
+
+// The key and Shift state that type a character on a US keyboard, for
+// characters pressed together with modifiers ("^c" is Ctrl+C) and for
+// typing through keys alone; nothing for a character without such a key.
+std::optional<KeyStroke> UsKeyFor(char32_t c);
 
 // Plays the steps: characters without modifiers are typed as themselves,
 // keys and modified characters are pressed with the modifiers held.

@@ -27,6 +27,13 @@ TEST(Encoding, BadBytesAreReplacedNotDropped) {
   EXPECT_EQ(Utf8ToGb18030("\xFF\xFE" "z"), "??z");
 }
 
+TEST(Encoding, CodePointsOfUtf8) {
+  EXPECT_EQ(Utf8ToUtf32("a中😀"), U"a中😀");
+  // Bad bytes, an overlong form and a character cut off at the end: one
+  // replacement each, nothing dropped.
+  EXPECT_EQ(Utf8ToUtf32("x\xFF\xC0\x80y\xE4\xB8"), U"x\uFFFD\uFFFD\uFFFDy\uFFFD\uFFFD");
+}
+
 TEST(Encoding, CutNeverSplitsACharacter) {
   struct Case {
     std::string gb;

@@ -10,21 +10,10 @@ import time
 import unittest
 
 import edb
-from xserver import Probe, Xvfb
+from xserver import Probe, Xvfb, typed
 
 RUN = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-run"
 PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else "x11_probe"
-
-
-def typed(lines):
-    """The characters of the key presses, as code points."""
-    out = []
-    for line in lines:
-        if line.startswith("key press"):
-            code = line.split("char=U+")[1].split()[0]
-            if code != "0000":
-                out.append(chr(int(code, 16)))
-    return "".join(out)
 
 
 class X11Input(unittest.TestCase):

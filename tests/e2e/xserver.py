@@ -90,3 +90,14 @@ class Probe:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
+
+
+def typed(lines):
+    """The characters of the probe's key presses that give one."""
+    out = []
+    for line in lines:
+        if line.startswith("key press"):
+            code = line.split("char=U+")[1].split()[0]
+            if code != "0000":
+                out.append(chr(int(code, 16)))
+    return "".join(out)

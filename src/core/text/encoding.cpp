@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 namespace quillon {
@@ -112,35 +113,56 @@ std::string_view CutGb18030(std::string_view gb, std::size_t max_bytes) {
   return gb.substr(0, end);
 }
 
+namespace {
+
+// The code point of the UTF-8 character at text[i] and its length; nothing
+// for a byte that starts no valid character (overlong forms and surrogates
+// included).
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  char32_t min;
+  length = 1;
+  if (c < 0x80) return c;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4, min = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + length > text.size()) return std::nullopt;
+  char32_t code = c & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return code;
+}
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
+  std::size_t i = 0, length = 1;
   while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    char32_t min;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    char32_t code = c & (0x3F >> (length - 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (!DecodeUtf8(text, i, length)) return false;
     i += length;
   }
   return true;
+}
+
+std::u32string Utf8ToUtf32(std::string_view utf8) {
+  std::u32string out;
+  std::size_t i = 0, length = 1;
+  while (i < utf8.size()) {
+    std::optional<char32_t> code = DecodeUtf8(utf8, i, length);
+    out += code.value_or(U'\uFFFD');
+    i += code ? length : 1;
+  }
+  return out;
 }
 
 std::size_t Gb18030Length(std::string_view utf8) {

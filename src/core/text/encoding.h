@@ -23,6 +23,10 @@ std::string_view CutGb18030(std::string_view gb, std::size_t max_bytes);
 
 bool IsValidUtf8(std::string_view text);
 
+// The code points of a UTF-8 text; a byte that starts no valid character
+// becomes U+FFFD.
+std::u32string Utf8ToUtf32(std::string_view utf8);
+
 // Number of bytes the text takes in GB18030.
 std::size_t Gb18030Length(std::string_view utf8);
 

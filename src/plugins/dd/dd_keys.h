@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quillon::plugins {
+
+// The Linux key code (KEY_A, KEY_LEFTCTRL ...) of the key a Windows
+// virtual-key code names; 0 for a code the device has no key for.
+uint16_t VirtualKeyToLinuxKey(int32_t vk);
+
+// The DD device's own key codes are the Linux key codes plus this base.
+// They lie above every virtual-key code, so the device's key call can
+// tell the two apart and take either: the rows that press or release a key
+// hand it a virtual-key code, a key click the code DD_todc made of it.
+inline constexpr int32_t kDdKeyBase = 1000;
+
+}  // namespace quillon::plugins
