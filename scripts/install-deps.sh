@@ -11,7 +11,7 @@ packages=(
   linux-libc-dev                     # linux/uinput.h, for the DD component's devices
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
-  xvfb xclip xdotool                 # tests on a private X server
+  xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   fonts-wqy-microhei                 # Chinese characters on a fresh machine
 )
 

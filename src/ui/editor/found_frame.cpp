@@ -1,6 +1,7 @@
 #include "ui/editor/found_frame.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -33,12 +34,19 @@ class FoundFrame : public QWidget {
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(255, 0, 0)); }
 };
 
+QPointer<FoundFrame> g_shown;
+
 }  // namespace
 
 void ShowFoundFrame(const QRect& place, int milliseconds) {
-  auto* frame = new FoundFrame(place);
-  frame->show();
-  QTimer::singleShot(milliseconds, frame, &QWidget::close);
+  HideFoundFrame();
+  g_shown = new FoundFrame(place);
+  g_shown->show();
+  QTimer::singleShot(milliseconds, g_shown.data(), &QWidget::close);
+}
+
+void HideFoundFrame() {
+  if (g_shown) g_shown->close();
 }
 
 }  // namespace quillon::ui

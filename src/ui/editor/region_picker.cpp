@@ -21,6 +21,7 @@ RegionPicker::RegionPicker(EditorContext& context, Mode mode)
       context_(context),
       mode_(mode) {
   setObjectName(QStringLiteral("RegionPicker"));
+  setWindowTitle(QStringLiteral("选区域"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);

@@ -68,6 +68,7 @@ void PicturePanel::test() {
   if (!pictureExists("图片文件不存在")) return;
   QElapsedTimer clock;
   clock.start();
+  HideFoundFrame();
   find::MinimiseEditor(context_, this, 500);
 
   platform::Desktop& desktop = context_.desktop;
@@ -111,9 +112,10 @@ void PicturePanel::test() {
         target = {target.x + frame->left, target.y + frame->top};
       }
     }
-    // Mode A gives the picture's centre, the others its corner.
+    // Mode A gives the picture's middle (its bottom row less half its
+    // height), the others its corner.
     int32_t w = vision::ImageWidth(picture), h = vision::ImageHeight(picture);
-    QPoint corner = m == "A" ? QPoint(target.x - w / 2, target.y - h / 2) : QPoint(target.x, target.y);
+    QPoint corner = m == "A" ? QPoint(target.x - w / 2, target.y - (h - 1) + h / 2) : QPoint(target.x, target.y);
     ShowFoundFrame(QRect(corner, QSize(std::max(w, 1), std::max(h, 1))));
     std::string text = "找图成功 耗时" + elapsed + "毫秒\r\n坐标:" + std::to_string(found.x) + "," +
                        std::to_string(found.y) + "\r\n鼠标是否移动过去";
