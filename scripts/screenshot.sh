@@ -37,7 +37,7 @@ shoot "$editor" docs/editor.png
 
 # Each panel: the tree takes the focus, then its node is chosen with the keys.
 eval "$(xdotool getwindowgeometry --shell "$editor")"
-for panel in 1:mouse 4:keyboard 10:flow 11:variable 12:calc; do
+for panel in 1:mouse 4:keyboard 7:picture 10:flow 11:variable 12:calc; do
   xdotool mousemove $((X + 70)) $((Y + 400)) click 1
   xdotool key Home $(printf 'Down %.0s' $(seq "${panel%%:*}"))
   sleep 0.5

@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+import bmp
 import edb
 from xserver import Probe, Xvfb
 
@@ -63,6 +64,17 @@ class Gui(unittest.TestCase):
             time.sleep(0.02)
         self.fail("no window named %s within %s s" % (name, timeout))
 
+    def wait_gone(self, name, timeout=10.0):
+        """Waits until no window of that name is on the screen."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                                    capture_output=True, env=self.env, timeout=10)
+            if not result.stdout.strip():
+                return
+            time.sleep(0.02)
+        self.fail("the window named %s stayed for %s s" % (name, timeout))
+
     def key(self, *names):
         subprocess.run(["xdotool", "key", *names], env=self.env, timeout=10, check=True)
 
@@ -106,15 +118,14 @@ class Gui(unittest.TestCase):
             holder.stop()
 
 
-    def test_a_script_made_in_the_editor_runs_after_a_restart(self):
-        """The path every user takes: rows made only with the editor's panels,
-        saved, the program started again, the script run with F5."""
-        self.start([])
-        main = self.wait_for("工程")[0]
+    def open_editor(self, main):
+        """Opens the command editor; gives the ways to pick a node of its tree
+        and to fill and press the controls of its panel area."""
         self.menu(main, 4)  # "载入指令窗口"
         editor = self.wait_for(" ")[0]
         ex, ey = self.corner(editor)
         area = (ex + 162, ey + 178)  # the panel area of the editor
+        self.editor_corner = (ex, ey)
 
         def pick(index):
             """Shows the panel of the tree's node at `index`, counting every node."""
@@ -128,6 +139,63 @@ class Gui(unittest.TestCase):
 
         def press(x, y):
             self.xdotool("mousemove", str(area[0] + x), str(area[1] + y), "click", "1")
+
+        return pick, fill, press
+
+    def wait_for_rows(self, project, expected):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if os.path.exists(os.path.join(project, "脚本.edb")) and edb.read_project(project) == expected:
+                break
+            time.sleep(0.05)
+        self.assertEqual(edb.read_project(project), expected)
+
+    def test_a_picture_captured_in_the_editor_is_found_where_it_moved(self):
+        pattern = os.path.join(self.temp.name, "pattern.bmp")
+        bmp.write(pattern, 40, 30, bmp.noise(5))
+        shown = Probe(PROBE, self.env, "--at", "100,100", "--image", pattern, "--no-focus")
+        try:
+            self.start([])
+            main = self.wait_for("工程")[0]
+            pick, fill, press = self.open_editor(main)
+            ex, ey = self.editor_corner
+            pick(7)  # 找图 前台
+            self.xdotool("mousemove", str(ex + 366), str(ey + 37), "click", "1")  # "截图"
+            self.wait_for("选区域")
+            self.xdotool("mousemove", "100", "100", "mousedown", "1", "mousemove", "120", "120",
+                         "mousemove", "140", "130", "mouseup", "1")
+            self.wait_gone("选区域")  # it has let the pointer go
+            self.xdotool("mousemove", str(ex + 366), str(ey + 107), "click", "1")  # "保存"
+            press(76, 123)  # the success list: "鼠标移动"
+            self.key("Down", "Down", "Down", "Return")
+            press(79, 205)  # "找图"
+            self.menu(main, 2)  # "保存"
+        finally:
+            shown.stop()
+        project = os.path.join(self.temp.name, "工程")
+        names = [name for name in os.listdir(os.path.join(project, "data")) if name.endswith(".bmp")]
+        self.assertEqual(len(names), 1)
+        with open(os.path.join(project, "data", names[0]), "rb") as f, open(pattern, "rb") as g:
+            self.assertEqual(f.read()[54:], g.read()[54:])  # the pattern's pixels, cut out of the screen
+        self.wait_for_rows(project, [["", "找图", names[0], "B90-0,0,0,0", "鼠标移动;偏移:0,0;", "", "", ""]])
+
+        moved = Probe(PROBE, self.env, "--at", "300,700", "--image", pattern, "--no-focus")
+        try:
+            self.xdotool("mousemove", "5", "5")
+            self.key("F5")
+            self.wait_for("已停止", timeout=20)
+            location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                                      env=self.env, timeout=10).stdout.decode()
+            self.assertIn("X=300\nY=700\n", location)
+        finally:
+            moved.stop()
+
+    def test_a_script_made_in_the_editor_runs_after_a_restart(self):
+        """The path every user takes: rows made only with the editor's panels,
+        saved, the program started again, the script run with F5."""
+        self.start([])
+        main = self.wait_for("工程")[0]
+        pick, fill, press = self.open_editor(main)
 
         pick(10)  # 功能1
         fill(129, 45, "top")
@@ -154,19 +222,13 @@ class Gui(unittest.TestCase):
 
         self.menu(main, 2)  # "保存"
         project = os.path.join(self.temp.name, "工程")
-        expected = [["top", "", "", "", "", "", "", ""],
+        self.wait_for_rows(project, [["top", "", "", "", "", "", "", ""],
                     ["", "变量赋值", "t", "ab", "", "", "", ""],
                     ["", "鼠标移动", "200", "975", "", "", "", ""],
                     ["", "鼠标动作", "", "", "左键", "单击", "", ""],
                     ["", "字符输入", "t", "", "", "", "", ""],
                     ["", "等待", "100", "毫秒", "", "", "", ""],
-                    ["", "累加判断", "2", "<", "假", "top", "", ""]]
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if os.path.exists(os.path.join(project, "脚本.edb")) and edb.read_project(project) == expected:
-                break
-            time.sleep(0.05)
-        self.assertEqual(edb.read_project(project), expected)
+                    ["", "累加判断", "2", "<", "假", "top", "", ""]])
 
         program = self.processes.pop()
         program.terminate()

@@ -26,10 +26,13 @@ void ShowPicture(QLabel* box, std::string_view picture) {
     box->clear();
     return;
   }
+  // Scaled to fit, up or down, and never shown at its own size: a search
+  // of the screen must not find the editor's preview of the picture
+  // instead of the place the picture comes from.
   QSize room = box->contentsRect().size();
-  if (image.width() > room.width() || image.height() > room.height()) {
-    image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
+  QSize fitted = image.size().scaled(room, Qt::KeepAspectRatio);
+  if (fitted == image.size()) fitted = image.size() * 0.9;
+  image = image.scaled(fitted.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   box->setAlignment(Qt::AlignCenter);
   box->setPixmap(QPixmap::fromImage(image));
 }

@@ -16,8 +16,8 @@ QImage ToImage(std::string_view picture);
 // the 9th of the lower-case MD5 digest of its bytes.
 std::string PictureName(std::string_view picture);
 
-// Shows the picture in the box, scaled down to fit, never up; an empty box
-// for bytes that are no picture.
+// Shows the picture in the box, scaled to fit (never at its own size); an
+// empty box for bytes that are no picture.
 void ShowPicture(QLabel* box, std::string_view picture);
 
 }  // namespace quillon::ui
