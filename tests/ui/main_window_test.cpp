@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
 #include "ui/shell/ui_desktop.h"
 
@@ -159,7 +161,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->list()->columnWidth(6), 100);
     QCOMPARE(window_->list()->width(), 1300);
     QCOMPARE(window_->list()->height(), 628);
-    QCOMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("1300"));
+    // Written once the burst of resize events is over.
+    QTRY_COMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("1300"));
+    QCOMPARE(QString::fromStdString(settings.read("窗口设置", "高")), QStringLiteral("700"));
   }
 
   void insertModeAndPastePositions() {
@@ -178,7 +182,7 @@ class MainWindowTest : public QObject {
     // A left click in insert mode moves the insert position to the row clicked.
     QRect second = window_->list()->visualRect(window_->model()->index(1, 1));
     QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, second.center());
-    QCOMPARE(window_->cursor().position, 1);
+    QTRY_COMPARE(window_->cursor().position, 1);
     ctrl('Z');
     QVERIFY(!radio->isChecked());
     QCOMPARE(window_->cursor().position, -1);
@@ -190,6 +194,76 @@ class MainWindowTest : public QObject {
     select({0}, 0);
     ctrl('D');
     QCOMPARE(marks(), Text("10123"));
+  }
+
+  // A burst of resizes writes the settings file once it is over, and a
+  // write that fails says so, once.
+  void windowSizeIsWrittenOncePerBurst() {
+    startWith();
+    std::filesystem::path file = home_->path() / "脚本配置.ini";
+    auto written = [&] { return std::filesystem::last_write_time(file); };
+    auto before = written();
+    for (int w = 900; w < 1000; w += 10) window_->resize(w, 650);
+    QCOMPARE(written(), before);  // nothing yet, in the middle of the burst
+    IniFile settings(file);
+    QTRY_COMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("990"));
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // a settings file that cannot be written
+    window_->resize(1000, 650);
+    QTRY_COMPARE(dialogs_->messages.size(), size_t{1});
+    QCOMPARE(dialogs_->messages[0], "错误|" + file.string() + "\r\n保存失败");
+    window_->resize(1010, 650);
+    window_->close();  // the close writes too: still only one message
+    QCOMPARE(dialogs_->messages.size(), size_t{1});
+  }
+
+  // In insert mode a click below the last row leaves no row selected: the
+  // insert position goes back to the end.
+  void clickBelowTheRowsEndsInsertMode() {
+    startWith();
+    select({1}, 1);
+    ctrl('A');
+    QCOMPARE(window_->cursor().position, 1);
+    QRect last = window_->list()->visualRect(window_->model()->index(3, 1));
+    QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, 3 * last.height()));
+    QTRY_COMPARE(window_->cursor().position, -1);
+    QVERIFY(window_->cursor().insertMode);
+  }
+
+  // Closing the program while a row waits on its message box: the box is
+  // not shown, the run ends, and the close takes no longer than it must.
+  void closingWhileARowWaitsOnAMessage() {
+    for (bool destroy : {false, true}) {
+      ui::QtDialogs dialogs;
+      SaveScriptFile({Row({"", "ask"}), Row({"", "等待", "30", "秒"})}, project_->path() / "脚本.edb");
+      record("脚本目录", project_->path().string());
+      auto window = std::make_unique<ui::MainWindow>(*desktop_, dialogs, home_->path());
+      dialogs.setParent(window.get());
+      QVERIFY(window->startUp());
+      window->show();
+      std::atomic<bool> asked{false};
+      window->runner().commands().add("ask", [&](int32_t) {
+        asked = true;
+        dialogs.message("", "a row's message");
+        return -1;
+      });
+      window->run();
+      QElapsedTimer waited;
+      waited.start();
+      while (!asked && waited.elapsed() < 5000) std::this_thread::yield();
+      QVERIFY(asked);
+      QElapsedTimer clock;
+      clock.start();
+      if (destroy) {
+        window.reset();
+      } else {
+        window->close();
+        QVERIFY(!window->runner().busy());
+      }
+      QVERIFY(clock.elapsed() < 1500);
+      for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
+    }
   }
 
   void shortcutsNeedCtrlAlone() {

@@ -26,6 +26,9 @@ class Dialogs {
   // The folder chooser, opened at `start`; it also takes a typed path. The
   // empty text when the user cancels.
   virtual std::string chooseFolder(std::string_view title, std::string_view start) = 0;
+  // The program is ending: from now on every dialog is answered at once
+  // (No, cancel) without showing, so a run that waits on one can finish.
+  virtual void shutDown() {}
 
  protected:
   virtual void showMessage(std::string_view title, std::string_view text) = 0;

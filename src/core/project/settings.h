@@ -28,6 +28,7 @@ class GlobalSettings {
   Size windowSize() const;
   bool setWindowSize(Size size) const;
 
+  const std::filesystem::path& path() const { return file_.path(); }
 
  private:
   IniFile file_;
@@ -55,6 +56,7 @@ class ProjectSettings {
   std::string recognitionLibraryFile() const;
   bool setRecognitionLibraryFile(std::string_view file) const;
 
+  const std::filesystem::path& path() const { return file_.path(); }
 
  private:
   IniFile file_;

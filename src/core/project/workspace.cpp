@@ -78,7 +78,8 @@ void ProjectWorkspace::OpenProject() {
   setCurrentPath(folder);
   EnsureDataFolder(folder);
   showDisplayName();
-  globalSettings().setProjectPath(folder);
+  GlobalSettings global = globalSettings();
+  reportSettingsWrite(global.setProjectPath(folder), global.path());
   setBackground(ProjectSettings(folder).background());
 }
 
@@ -103,11 +104,18 @@ void ProjectWorkspace::NewProject() {
     return;
   }
   setCurrentPath(path.string());
-  globalSettings().setProjectPath(path.string());
+  GlobalSettings global = globalSettings();
+  reportSettingsWrite(global.setProjectPath(path.string()), global.path());
   EnsureDataFolder(path);
   showDisplayName();
-  ProjectSettings(path).setBackground(background);
+  ProjectSettings project(path);
+  reportSettingsWrite(project.setBackground(background), project.path());
   setBackground(background);
+}
+
+bool ProjectWorkspace::reportSettingsWrite(bool written, const std::filesystem::path& file) {
+  if (!written) dialogs_.message("错误", file.string() + "\r\n保存失败");
+  return written;
 }
 
 bool ProjectWorkspace::SaveProject() {

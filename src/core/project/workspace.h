@@ -61,6 +61,10 @@ class ProjectWorkspace {
   // with a message, rather than open the project without its rows.)
   std::optional<std::string> LoadProject(const std::filesystem::path& folder);
 
+  // Tells the user when a settings file could not be written, as "保存"
+  // does for the script; true when it was.
+  bool reportSettingsWrite(bool written, const std::filesystem::path& file);
+
   void setCurrentPath(std::string path);
   void setBackground(bool background) { background_.store(background, std::memory_order_relaxed); }
 

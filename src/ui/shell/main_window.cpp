@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -48,6 +50,10 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   runner().addObserver(this);
+  layout_timer_ = new QTimer(this);
+  layout_timer_->setSingleShot(true);
+  layout_timer_->setInterval(500);
+  connect(layout_timer_, &QTimer::timeout, this, &MainWindow::saveLayout);
   workspace_.onDisplayNameChanged = [this](const std::string& name) { showProjectName(name); };
 
   auto* central = new QWidget(this);
@@ -70,8 +76,12 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
 }
 
 MainWindow::~MainWindow() {
-  engine_.StopRun();
-  runner().waitUntilIdle(std::chrono::seconds(2));
+  if (!endRun()) {
+    // A row that does not come back is not waited for: the program ends
+    // before anything it uses is freed.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   if (editor_) delete editor_;
   // The views and models watch the stores, which go with this object's
   // members, before its child widgets would go.
@@ -187,6 +197,7 @@ bool MainWindow::startUp() {
   GlobalSettings::Size size = workspace_.globalSettings().windowSize();
   resize(size.width, size.height);
   applyLayout();
+  saveLayout();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = screen->geometry();
     move((area.width() - width()) / 2, (area.height() - height()) / 2);
@@ -207,8 +218,25 @@ void MainWindow::applyLayout() {
   int target_w = std::max(w, kDesignWidth), target_h = std::max(h, kDesignHeight);
   if (target_w != w || target_h != h) resize(target_w, target_h);
   list_->resize(target_w, target_h > kDesignHeight ? target_h - 72 : 528);
-  workspace_.globalSettings().setWindowSize({width(), height()});
+  // Resizing comes in bursts of events: the size is written once the burst
+  // is over (and when the window closes), not for every event.
+  layout_timer_->start();
   laying_out_ = false;
+}
+
+void MainWindow::saveLayout() {
+  layout_timer_->stop();
+  GlobalSettings::Size size{width(), height()};
+  if (saved_size_ && saved_size_->width == size.width && saved_size_->height == size.height) return;
+  GlobalSettings settings = workspace_.globalSettings();
+  if (settings.setWindowSize(size)) {
+    saved_size_ = size;
+    size_write_failed_ = false;
+  } else if (!size_write_failed_) {
+    // Said once, not after every resize, until a write works again.
+    size_write_failed_ = true;
+    workspace_.reportSettingsWrite(false, settings.path());
+  }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -220,13 +248,28 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A run still going is asked to stop; a handler that does not come back
   // soon (a long typing, say) is not waited for: the program then ends at
   // once, before anything it uses is freed.
-  engine_.StopRun();
-  if (!runner().waitUntilIdle(std::chrono::seconds(2))) {
+  saveLayout();
+  if (!endRun()) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
   if (editor_) editor_->close();
   event->accept();
+}
+
+bool MainWindow::endRun() {
+  engine_.StopRun();
+  if (!runner().busy()) return true;
+  // The window's events keep coming meanwhile, so a message the run waits
+  // on is answered (at once: the dialogs are shut) and the run can end.
+  dialogs_.shutDown();
+  QElapsedTimer clock;
+  clock.start();
+  while (runner().busy() && clock.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runner().waitUntilIdle(std::chrono::milliseconds(10));
+  }
+  return !runner().busy();
 }
 
 void MainWindow::captionChanged(std::string_view caption) {
@@ -371,9 +414,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == list_viewport_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    bool handled = QMainWindow::eventFilter(watched, event);
-    ListClicked(cursor_, currentRow());
-    return handled;
+    // Read the row once the list has handled the click: a click below the
+    // last row leaves no row selected, and the insert position then goes to
+    // the end.
+    QMetaObject::invokeMethod(this, [this] { ListClicked(cursor_, currentRow()); }, Qt::QueuedConnection);
   }
   return QMainWindow::eventFilter(watched, event);
 }

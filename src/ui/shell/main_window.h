@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,10 @@ class MainWindow : public QMainWindow, private RunObserver {
   void buildMenus();
   void buildList();
   void applyLayout();
+  void saveLayout();
+  // Stops a run and waits for it, two seconds at most; false when it did
+  // not end.
+  bool endRun();
   void showProjectName(const std::string& name);
   void hotkeyFired(int id);
   void highlight(int row);
@@ -120,6 +126,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   QMenu* context_menu_ = nullptr;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
+  QTimer* layout_timer_ = nullptr;
+  std::optional<GlobalSettings::Size> saved_size_;
+  bool size_write_failed_ = false;
 };
 
 // Where the command editor of `size` opens: right of the main window when

@@ -32,6 +32,7 @@ std::string FromQString(const QString& text) { return text.toUtf8().toStdString(
 
 void QtDialogs::showMessage(std::string_view title, std::string_view text) {
   OnUiThread([&] {
+    if (closing_) return;
     QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("信息框"));
     box.exec();
@@ -41,6 +42,7 @@ void QtDialogs::showMessage(std::string_view title, std::string_view text) {
 bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
   bool yes = false;
   OnUiThread([&] {
+    if (closing_) return;
     yes = QMessageBox::question(parent_, ToQString(title), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
           QMessageBox::Yes;
   });
@@ -50,6 +52,7 @@ bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
 std::optional<std::string> QtDialogs::askText(std::string_view title, std::string_view initial) {
   std::optional<std::string> answer;
   OnUiThread([&] {
+    if (closing_) return;
     bool ok = false;
     QString text = QInputDialog::getText(parent_, ToQString(title), QString(), QLineEdit::Normal,
                                          ToQString(initial), &ok);
@@ -61,6 +64,7 @@ std::optional<std::string> QtDialogs::askText(std::string_view title, std::strin
 std::string QtDialogs::chooseFolder(std::string_view title, std::string_view start) {
   std::string chosen;
   OnUiThread([&] {
+    if (closing_) return;
     // Qt's own dialog: it also takes a path typed into its name box.
     QFileDialog dialog(parent_, ToQString(title), ToQString(start));
     dialog.setFileMode(QFileDialog::Directory);

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+
 #include "core/project/dialogs.h"
 
 namespace quillon::ui {
@@ -17,12 +19,14 @@ class QtDialogs : public Dialogs {
   bool askYesNo(std::string_view title, std::string_view text) override;
   std::optional<std::string> askText(std::string_view title, std::string_view initial) override;
   std::string chooseFolder(std::string_view title, std::string_view start) override;
+  void shutDown() override { closing_.store(true); }
 
  protected:
   void showMessage(std::string_view title, std::string_view text) override;
 
  private:
   QPointer<QWidget> parent_;
+  std::atomic<bool> closing_{false};
 };
 
 // A text of the program as Qt shows it: CR LF line breaks become LF.
