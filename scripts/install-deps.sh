@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
+  x11vnc                             # looking at the private X server of a run without a display
   fonts-wqy-microhei                 # Chinese characters on a fresh machine
 )
 

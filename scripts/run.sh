@@ -9,7 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
 ./scripts/install-deps.sh
-./scripts/build.sh
+# Only what runs: the programs and the vision bridge (the test command
+# builds the tests and benchmarks).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target quillon quillon-run glimmer quillon-screenshot
+
+# Qt wants a private runtime folder; a session without one gets its own.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$PWD/build/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
 
 export QUILLON_HOME="${QUILLON_HOME:-$PWD/build/home}"
 demo_home "$QUILLON_HOME"

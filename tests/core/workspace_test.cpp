@@ -107,13 +107,17 @@ TEST_F(Workspace, OpenProjectLoadsRowsAndMode) {
   EXPECT_EQ(workspace.globalSettings().projectPath(), folder.string());
 }
 
-TEST_F(Workspace, OpenProjectWithoutScriptKeepsTheRows) {
+TEST_F(Workspace, OpenProjectWithoutScriptOpensAnEmptyScript) {
+  // The rows shown before would otherwise be saved into the other project.
   std::filesystem::path folder = makeProject("empty", {}, false);
+  std::vector<std::string> notices;
+  workspace.onNotice = [&](const std::string& notice) { notices.push_back(notice); };
   dialogs.folders = {folder.string()};
   workspace.OpenProject();
   EXPECT_EQ(workspace.currentPath(), folder.string());
-  EXPECT_EQ(RowsText(rows), ",等待,1");
+  EXPECT_EQ(RowsText(rows), "");
   EXPECT_EQ(captions, (std::vector<std::string>{"empty"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"该目录下没有脚本文件，已打开空脚本"}));
 }
 
 TEST_F(Workspace, OpenProjectOfNoFolderChangesNothing) {

@@ -16,6 +16,7 @@
 
 #include <thread>
 
+#include "core/editing/editing.h"
 #include "core/project/script_file.h"
 #include "platform/fake/fake_desktop.h"
 #include "support/rows_text.h"
@@ -69,6 +70,11 @@ class MainWindowTest : public QObject {
   // A window started on a project of four rows named 0 to 3.
   void startWith(std::vector<ScriptRow> rows = {Row({"0"}), Row({"1"}), Row({"2"}), Row({"3"})}) {
     SaveScriptFile(rows, project_->path() / "脚本.edb");
+    reopen();
+  }
+
+  // A window started on the project as it is.
+  void reopen() {
     record("脚本目录", project_->path().string());
     window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
     QVERIFY(window_->startUp());
@@ -85,8 +91,11 @@ class MainWindowTest : public QObject {
     selection->setCurrentIndex(window_->model()->index(current, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
 
-  void ctrl(char key, Qt::KeyboardModifiers extra = Qt::NoModifier) {
-    QTest::keyRelease(window_->list(), key, Qt::ControlModifier | extra);
+  // A Ctrl shortcut as the user types it: the letter down with Ctrl (and
+  // `extra`) held, and up; with `ctrl_first` Ctrl comes up before the letter.
+  void ctrl(char key, Qt::KeyboardModifiers extra = Qt::NoModifier, bool ctrl_first = false) {
+    QTest::keyPress(window_->list(), key, Qt::ControlModifier | extra);
+    QTest::keyRelease(window_->list(), key, ctrl_first ? extra : Qt::ControlModifier | extra);
   }
 
   std::string marks() {
@@ -266,6 +275,52 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // Unsaved edits are kept aside at close and offered back at the next
+  // opening; "保存" and declining remove them.
+  void unsavedEditsAreOfferedBack() {
+    startWith();
+    std::filesystem::path recovery = project_->path() / "脚本.恢复.edb";
+    window_->close();
+    QVERIFY(!std::filesystem::exists(recovery));  // nothing was changed
+    window_.reset();
+
+    startWith();
+    AddRow(window_->rows(), window_->cursor(), Row({"new"}));
+    window_->saveRecovery();  // what the 30 s timer does
+    QVERIFY(std::filesystem::exists(recovery));
+    window_->close();
+    window_.reset();
+
+    dialogs_->yes_no = {true};
+    reopen();
+    QCOMPARE(dialogs_->questions.back(), std::string("恢复|上次关闭时有未保存的修改。\r\n恢复未保存的修改?"));
+    QCOMPARE(marks(), Text("0123new"));
+    window_->saveProject();
+    QVERIFY(!std::filesystem::exists(recovery));
+    QVERIFY(window_->findChild<QLabel*>("透明标签1")->text().startsWith(QStringLiteral("已保存 ")));
+    window_.reset();
+
+    // Declined: the saved script opens and the edits are gone.
+    reopen();
+    AddRow(window_->rows(), window_->cursor(), Row({"lost"}));
+    window_->close();
+    window_.reset();
+    dialogs_->yes_no = {false};
+    reopen();
+    QCOMPARE(marks(), Text("0123new"));
+    QVERIFY(!std::filesystem::exists(recovery));
+  }
+
+  // "导入" of a folder without a script file opens an empty script there.
+  void openingAFolderWithoutAScript() {
+    startWith();
+    testing::TempFolder bare;
+    dialogs_->folders = {bare.path().string()};
+    window_->openProject();
+    QCOMPARE(window_->rows().count(), 0);
+    QCOMPARE(window_->findChild<QLabel*>("透明标签1")->text(), QStringLiteral("该目录下没有脚本文件，已打开空脚本"));
+  }
+
   void shortcutsNeedCtrlAlone() {
     startWith();
     select({1}, 1);
@@ -277,6 +332,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(marks(), Text("01231"));
     ctrl('D', Qt::AltModifier);
     QCOMPARE(marks(), Text("01231"));
+    // A quick Ctrl+D whose Ctrl comes up first still deletes.
+    select({4}, 4);
+    ctrl('D', Qt::NoModifier, true);
+    QCOMPARE(marks(), Text("0123"));
   }
 
   void modifyParameter_data() {

@@ -44,12 +44,14 @@ void ProjectWorkspace::showDisplayName() {
   if (onDisplayNameChanged) onDisplayNameChanged(ProjectDisplayName(currentPath()));
 }
 
-std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::path& folder,
-                                                      bool missing_empties) {
+std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / kScriptFileName;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    if (missing_empties) rows_.clear();
+    // A folder without a script file is an empty script: the rows of the
+    // project open before must not end up saved into this one.
+    rows_.clear();
+    if (onNotice) onNotice("该目录下没有脚本文件，已打开空脚本");
     return std::nullopt;
   }
   FileBytes bytes = ReadFileBytes(file);
@@ -71,7 +73,7 @@ std::string ProjectWorkspace::ChooseProjectFolder() {
 void ProjectWorkspace::OpenProject() {
   std::string folder = ChooseProjectFolder();
   if (folder.empty()) return;
-  if (std::optional<std::string> error = loadRows(folder, false)) {
+  if (std::optional<std::string> error = loadRows(folder)) {
     dialogs_.message("错误", *error);
     return;
   }
@@ -81,6 +83,7 @@ void ProjectWorkspace::OpenProject() {
   GlobalSettings global = globalSettings();
   reportSettingsWrite(global.setProjectPath(folder), global.path());
   setBackground(ProjectSettings(folder).background());
+  if (onProjectLoaded) onProjectLoaded();
 }
 
 void ProjectWorkspace::NewProject() {
@@ -90,12 +93,13 @@ void ProjectWorkspace::NewProject() {
 
   std::filesystem::path path = program_folder_ / *name;
   if (IsDirectory(path)) {
-    if (std::optional<std::string> error = loadRows(path, true)) {
+    if (std::optional<std::string> error = loadRows(path)) {
       dialogs_.message("错误", *error);
       return;
     }
     setCurrentPath(path.string());
     dialogs_.message("已存在", *name + "\r\n该项目已存在 已帮您打开");
+    if (onProjectLoaded) onProjectLoaded();
     return;
   }
   std::error_code ec;
@@ -111,6 +115,7 @@ void ProjectWorkspace::NewProject() {
   ProjectSettings project(path);
   reportSettingsWrite(project.setBackground(background), project.path());
   setBackground(background);
+  // A new project keeps the rows shown: "保存" then writes them into it.
 }
 
 bool ProjectWorkspace::reportSettingsWrite(bool written, const std::filesystem::path& file) {
@@ -126,10 +131,11 @@ bool ProjectWorkspace::SaveProject() {
 }
 
 std::optional<std::string> ProjectWorkspace::LoadProject(const std::filesystem::path& folder) {
-  if (std::optional<std::string> error = loadRows(folder, false)) return error;
+  if (std::optional<std::string> error = loadRows(folder)) return error;
   setCurrentPath(folder.string());
   setBackground(ProjectSettings(folder).background());
   showDisplayName();
+  if (onProjectLoaded) onProjectLoaded();
   return std::nullopt;
 }
 

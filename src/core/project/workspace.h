@@ -36,6 +36,10 @@ class ProjectWorkspace {
 
   // Called when the caption and the project label must show a new name.
   std::function<void(const std::string& display_name)> onDisplayNameChanged;
+  // Called with a remark for the user that needs no answer.
+  std::function<void(const std::string& notice)> onNotice;
+  // Called once a project is open with its rows.
+  std::function<void()> onProjectLoaded;
 
   const std::filesystem::path& programFolder() const { return program_folder_; }
   std::string currentPath() const;
@@ -71,8 +75,8 @@ class ProjectWorkspace {
  private:
   void showDisplayName();
   // Replaces the rows by the folder's script file; a missing file gives no
-  // rows when `missing_empties` is set and keeps the rows otherwise.
-  std::optional<std::string> loadRows(const std::filesystem::path& folder, bool missing_empties);
+  // rows.
+  std::optional<std::string> loadRows(const std::filesystem::path& folder);
 
   std::filesystem::path program_folder_;
   RowStore& rows_;

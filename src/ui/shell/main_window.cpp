@@ -9,10 +9,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 
 #include <cstdlib>
 
+#include "core/project/script_file.h"
+#include "core/text/file_io.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
@@ -55,6 +58,13 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
   layout_timer_->setInterval(500);
   connect(layout_timer_, &QTimer::timeout, this, &MainWindow::saveLayout);
   workspace_.onDisplayNameChanged = [this](const std::string& name) { showProjectName(name); };
+  workspace_.onNotice = [this](const std::string& notice) { info_label_->setText(ToQString(notice)); };
+  workspace_.onProjectLoaded = [this] { projectLoaded(); };
+  // While the script has unsaved edits, they are kept aside every 30 s.
+  recovery_timer_ = new QTimer(this);
+  recovery_timer_->setInterval(30000);
+  connect(recovery_timer_, &QTimer::timeout, this, &MainWindow::saveRecovery);
+  recovery_timer_->start();
 
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("窗口"));
@@ -249,6 +259,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // soon (a long typing, say) is not waited for: the program then ends at
   // once, before anything it uses is freed.
   saveLayout();
+  // Closing does not save the script; its unsaved edits are kept aside and
+  // offered back when the project opens next.
+  saveRecovery();
   if (!endRun()) {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -322,7 +335,38 @@ void MainWindow::stop() { engine_.StopRun(); }
 
 void MainWindow::newProject() { workspace_.NewProject(); }
 
-void MainWindow::saveProject() { workspace_.SaveProject(); }
+void MainWindow::saveProject() {
+  if (!workspace_.SaveProject()) return;
+  edits_.clean();
+  std::error_code ec;
+  std::filesystem::remove(RecoveryPath(workspace_.currentPath()), ec);
+  info_label_->setText(QStringLiteral("已保存 ") + QTime::currentTime().toString(QStringLiteral("HH:mm")));
+}
+
+void MainWindow::projectLoaded() {
+  edits_.clean();
+  std::filesystem::path recovery = RecoveryPath(workspace_.currentPath());
+  if (!IsRegularFile(recovery)) return;
+  std::error_code ec;
+  if (!dialogs_.askYesNo("恢复", "上次关闭时有未保存的修改。\r\n恢复未保存的修改?")) {
+    std::filesystem::remove(recovery, ec);
+    return;
+  }
+  FileBytes bytes = ReadFileBytes(recovery);
+  if (!bytes.bytes) {
+    dialogs_.message("错误", recovery.string() + ": " + bytes.error);
+    return;
+  }
+  LoadScriptFile(*bytes.bytes, rows_);
+  edits_.markChanged();  // restored, still not saved
+  info_label_->setText(QStringLiteral("已恢复未保存的修改，保存后生效"));
+}
+
+void MainWindow::saveRecovery() {
+  std::string project = workspace_.currentPath();
+  if (!edits_.changed() || project.empty() || !IsDirectory(project)) return;
+  SaveScriptFile(rows_.rows(), RecoveryPath(project));
+}
 
 void MainWindow::clearRows() {
   ClearRows(rows_, cursor_);
@@ -405,12 +449,21 @@ bool MainWindow::ctrlKeyReleased(int key) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     auto* key = static_cast<QKeyEvent*>(event);
-    // Ctrl alone: Ctrl with Shift or Alt does nothing here.
+    bool letter = key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_X ||
+                  key->key() == Qt::Key_A || key->key() == Qt::Key_Z || key->key() == Qt::Key_D;
+    // The shortcut acts when its letter comes up, if Ctrl alone was held
+    // when the letter went down (Ctrl with Shift or Alt does nothing here);
+    // which of the two keys the user lets go first does not matter.
     bool ctrl_only = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-    bool ours = ctrl_only && (key->key() == Qt::Key_C || key->key() == Qt::Key_V || key->key() == Qt::Key_X ||
-                              key->key() == Qt::Key_A || key->key() == Qt::Key_Z || key->key() == Qt::Key_D);
-    if (ours && event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) ctrlKeyReleased(key->key());
-    if (ours) return true;  // not the list's own select-all
+    if (letter && event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+      shortcut_down_ = ctrl_only ? key->key() : 0;
+    }
+    if (letter && event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && shortcut_down_ == key->key()) {
+      shortcut_down_ = 0;
+      ctrlKeyReleased(key->key());
+      return true;
+    }
+    if (letter && (ctrl_only || shortcut_down_ == key->key())) return true;  // not the list's own select-all
   }
   if (watched == list_viewport_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

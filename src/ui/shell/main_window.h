@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/editing/editing.h"
+#include "core/project/recovery.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "runner/script_engine.h"
@@ -53,6 +54,8 @@ class MainWindow : public QMainWindow, private RunObserver {
   void stop();
   void newProject();
   void saveProject();
+  // Keeps the unsaved edits of the script aside (the 30 s timer, closing).
+  void saveRecovery();
   void clearRows();
   void openEditor();
   void copyRows();
@@ -93,6 +96,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   void buildList();
   void applyLayout();
   void saveLayout();
+  // A project is open with its rows: edits start anew, and edits kept aside
+  // when it was closed last are offered back.
+  void projectLoaded();
   // Stops a run and waits for it, two seconds at most; false when it did
   // not end.
   bool endRun();
@@ -104,6 +110,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   platform::Desktop& desktop_;
   Dialogs& dialogs_;
   RowStore rows_;
+  EditWatch edits_{rows_};
   RowStore clipboard_;
   InsertCursor cursor_;
   ProjectWorkspace workspace_;
@@ -126,7 +133,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   QMenu* context_menu_ = nullptr;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
+  int shortcut_down_ = 0;  // the letter of a Ctrl shortcut pressed with Ctrl alone
   QTimer* layout_timer_ = nullptr;
+  QTimer* recovery_timer_ = nullptr;
   std::optional<GlobalSettings::Size> saved_size_;
   bool size_write_failed_ = false;
 };
