@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
   linux-libc-dev                     # linux/uinput.h, for the DD component's devices
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
+  qt6-translations-l10n              # Qt's own texts (确定, 取消 ...) in Chinese
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   x11vnc                             # looking at the private X server of a run without a display

@@ -18,6 +18,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillon"));
+  quillon::ui::InstallChineseTranslations(app);
 
   std::unique_ptr<quillon::platform::Desktop> x11 = quillon::platform::x11::OpenDesktop();
   if (!x11) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -161,13 +162,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(settings.read("窗口设置", "宽")), QStringLiteral("800"));
     QCOMPARE(QString::fromStdString(settings.read("窗口设置", "高")), QStringLiteral("600"));
     QCOMPARE(window_->list()->geometry(), QRect(0, 20, 800, 528));
-    QCOMPARE(window_->list()->columnWidth(0), 135);
-    QCOMPARE(window_->list()->columnWidth(7), 53);
+    QTableView* list = window_->list();
+    QCOMPARE(list->columnWidth(0), 135);
+    QCOMPARE(list->columnWidth(7), 53);
+    // The command column shows the longest names whole; the parameter
+    // columns give what it needs beyond its 70.
+    QFontMetrics metrics(list->font());
+    for (const char* name : {"变量置剪辑版", "天使字符输入", "大漠字符输入"}) {
+      QVERIFY(list->columnWidth(1) >= metrics.horizontalAdvance(QString::fromUtf8(name)) + 8);
+    }
+    int extra = list->columnWidth(1) - 70;
+    std::vector<int> at800;
+    for (int c = 2; c <= 5; ++c) at800.push_back(list->columnWidth(c));
+    QCOMPARE(at800[0] + at800[1] + at800[2] + at800[3], 435 - extra);
+    QVERIFY(at800[0] <= 135 && at800[0] >= 135 - (extra + 3) / 4);
 
     window_->resize(1300, 700);
-    QTRY_COMPARE(window_->list()->columnWidth(2), 235);
-    for (int c = 3; c <= 5; ++c) QCOMPARE(window_->list()->columnWidth(c), 200);
-    QCOMPARE(window_->list()->columnWidth(6), 100);
+    QTRY_COMPARE(list->columnWidth(2), at800[0] + 100);
+    for (int c = 3; c <= 5; ++c) QCOMPARE(list->columnWidth(c), at800[static_cast<size_t>(c - 2)] + 100);
+    QCOMPARE(list->columnWidth(6), 100);
     QCOMPARE(window_->list()->width(), 1300);
     QCOMPARE(window_->list()->height(), 628);
     // Written once the burst of resize events is over.
@@ -606,6 +619,24 @@ class MainWindowTest : public QObject {
     window_->close();
     QVERIFY(!window_->runner().busy());
     QVERIFY(clock.elapsed() < 1500);
+  }
+
+  // Qt's standard buttons speak Chinese beside the program's texts, and an
+  // input dialog shows its question inside, not only in its title.
+  void dialogsSpeakChinese() {
+    QVERIFY(ui::InstallChineseTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::NoIcon, "t", "x", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    ui::QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->labelText(), QStringLiteral("输入要创建的项目名"));
+      dialog->setTextValue("p");
+      dialog->accept();
+    });
+    QCOMPARE(dialogs.askText("输入要创建的项目名", ""), std::optional<std::string>("p"));
   }
 
   void everyWidgetCarriesItsName() {

@@ -103,6 +103,23 @@ MainWindow::~MainWindow() {
   delete clipboard_model_;
 }
 
+void MainWindow::fitCommandColumn() {
+  std::copy(std::begin(kColumnWidths), std::end(kColumnWidths), column_widths_.begin());
+  // The command column shows every command name whole at the font in use;
+  // what it needs more is taken from the parameter columns, which grow
+  // with the window.
+  QFontMetrics metrics(font());
+  int needed = 0;
+  for (std::string_view name : kCommandNames) needed = std::max(needed, metrics.horizontalAdvance(ToQString(name)));
+  int extra = std::max(0, needed + 16 - column_widths_[1]);
+  column_widths_[1] += extra;
+  for (int c = 2; c <= 5 && extra > 0; ++c) {
+    int share = (extra + (5 - c)) / (6 - c);  // what is left, over the columns left
+    column_widths_[static_cast<size_t>(c)] -= share;
+    extra -= share;
+  }
+}
+
 void MainWindow::buildList() {
   QWidget* central = centralWidget();
   auto setup = [&](QTableView* view, RowTableModel* model) {
@@ -113,8 +130,9 @@ void MainWindow::buildList() {
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->setWordWrap(false);
-    for (int c = 0; c < kColumnCount; ++c) view->setColumnWidth(c, kColumnWidths[c]);
+    for (int c = 0; c < kColumnCount; ++c) view->setColumnWidth(c, column_widths_[static_cast<size_t>(c)]);
   };
+  fitCommandColumn();
   model_ = new RowTableModel(rows_, this);
   list_ = Named(new QTableView(central), "超级列表框1");
   list_->setGeometry(0, 20, kDesignWidth, 528);
@@ -204,15 +222,27 @@ bool MainWindow::startUp() {
   EnsureDataFolder(path);
   runner().setBoundWindow(platform::kNoWindow);
 
+  // The remembered size, as far as the screen has room for it, centred on
+  // the screen with the title and the menus on it.
   GlobalSettings::Size size = workspace_.globalSettings().windowSize();
-  resize(size.width, size.height);
+  QSize room = this->room();
+  resize(std::min(size.width, room.width()), std::min(size.height, room.height()));
   applyLayout();
   saveLayout();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    QRect area = screen->availableGeometry();
+    QSize frame = frameGeometry().size();
+    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
+         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
   }
   return true;
+}
+
+QSize MainWindow::room() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {kDesignWidth, kDesignHeight};
+  QSize frame = frameGeometry().size() - size();
+  return screen->availableGeometry().size() - frame;
 }
 
 void MainWindow::applyLayout() {
@@ -221,13 +251,14 @@ void MainWindow::applyLayout() {
   int w = width(), h = height();
   if (w > kDesignWidth) {
     int e = (w - kDesignWidth) / 5;
-    list_->setColumnWidth(2, e + 135);
-    for (int c = 3; c <= 5; ++c) list_->setColumnWidth(c, e + 100);
+    for (int c = 2; c <= 5; ++c) list_->setColumnWidth(c, e + column_widths_[static_cast<size_t>(c)]);
   }
-  // The window never stays smaller than 800 x 600; the list follows it.
-  int target_w = std::max(w, kDesignWidth), target_h = std::max(h, kDesignHeight);
+  // The window never stays smaller than 800 x 600, unless the screen is
+  // smaller; the list follows it.
+  QSize smallest = QSize(kDesignWidth, kDesignHeight).boundedTo(room());
+  int target_w = std::max(w, smallest.width()), target_h = std::max(h, smallest.height());
   if (target_w != w || target_h != h) resize(target_w, target_h);
-  list_->resize(target_w, target_h > kDesignHeight ? target_h - 72 : 528);
+  list_->resize(target_w, target_h - 72);
   // Resizing comes in bursts of events: the size is written once the burst
   // is over (and when the window closes), not for every event.
   layout_timer_->start();

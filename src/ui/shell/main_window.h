@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -94,6 +95,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   void captionChanged(std::string_view caption) override;
   void buildMenus();
   void buildList();
+  void fitCommandColumn();
+  // The largest size the window can take on the screen, frame left out.
+  QSize room() const;
   void applyLayout();
   void saveLayout();
   // A project is open with its rows: edits start anew, and edits kept aside
@@ -133,7 +137,8 @@ class MainWindow : public QMainWindow, private RunObserver {
   QMenu* context_menu_ = nullptr;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
-  int shortcut_down_ = 0;  // the letter of a Ctrl shortcut pressed with Ctrl alone
+  int shortcut_down_ = 0;
+  std::array<int, kColumnCount> column_widths_{};  // at the design width of 800  // the letter of a Ctrl shortcut pressed with Ctrl alone
   QTimer* layout_timer_ = nullptr;
   QTimer* recovery_timer_ = nullptr;
   std::optional<GlobalSettings::Size> saved_size_;

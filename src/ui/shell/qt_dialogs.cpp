@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QThread>
 
@@ -54,7 +57,9 @@ std::optional<std::string> QtDialogs::askText(std::string_view title, std::strin
   OnUiThread([&] {
     if (closing_) return;
     bool ok = false;
-    QString text = QInputDialog::getText(parent_, ToQString(title), QString(), QLineEdit::Normal,
+    // The question stands in the dialog too: a window manager cuts long
+    // titles, and without one there is no title to read.
+    QString text = QInputDialog::getText(parent_, ToQString(title), ToQString(title), QLineEdit::Normal,
                                          ToQString(initial), &ok);
     if (ok) answer = FromQString(text);
   });
@@ -76,6 +81,16 @@ std::string QtDialogs::chooseFolder(std::string_view title, std::string_view sta
     }
   });
   return chosen;
+}
+
+bool InstallChineseTranslations(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return app.installTranslator(translator);
 }
 
 }  // namespace quillon::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ class QtDialogs : public Dialogs {
   QPointer<QWidget> parent_;
   std::atomic<bool> closing_{false};
 };
+
+// Qt's own texts (the standard buttons' 确定, 取消, 是, 否 ...) in Chinese,
+// from Qt's translations when they are installed; false when they are not.
+bool InstallChineseTranslations(QCoreApplication& app);
 
 // A text of the program as Qt shows it: CR LF line breaks become LF.
 QString ToQString(std::string_view text);
