@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "input/input_ops.h"
 #include "support/images.h"
@@ -103,6 +104,26 @@ TEST_F(X11, WindowQueries) {
   desktop->postMessage(0x7FFFFFF, kWmKeyDown, 65, 0);
   EXPECT_FALSE(desktop->isWindow(0x7FFFFFF));
   EXPECT_FALSE(desktop->isWindow(-1));
+}
+
+// Under a window manager the frame around a window (its title bar, its
+// border) stands for the window inside it.
+TEST_F(X11, FramesStandForTheirWindows) {
+  Subprocess openbox({"/usr/bin/openbox"});
+  ASSERT_TRUE(openbox.started());
+  // The manager takes the window into a frame: its outer rectangle grows.
+  auto framed = [&] {
+    std::optional<Rect> outer = desktop->windowRect(window);
+    return outer && outer->bottom - outer->top > 300;
+  };
+  for (int i = 0; i < 500 && !framed(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(framed()) << "openbox did not frame the window";
+  Rect outer = *desktop->windowRect(window);
+  Point inside = desktop->clientToScreen(window, {10, 10});
+  EXPECT_EQ(desktop->windowFromPoint(inside), window);
+  EXPECT_EQ(desktop->windowFromPoint({(outer.left + outer.right) / 2, outer.top + 3}), window);  // the title bar
+  EXPECT_EQ(desktop->windowFromPoint({outer.right + 20, outer.bottom + 20}), desktop->desktopWindow());
+  openbox.stop();
 }
 
 TEST_F(X11, ForegroundClickArrivesWhereTheCursorIs) {

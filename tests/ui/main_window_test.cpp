@@ -520,6 +520,14 @@ class MainWindowTest : public QObject {
       picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
     }
     QCOMPARE(window_->runner().boundWindow(), 41);
+    // The desktop shows while dragging but is not bound.
+    {
+      ui::WindowPicker picker(context);
+      context.picked_window = desktop_->desktopWindow();
+      picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
+      QCOMPARE(dialogs_->messages.back(), std::string("错误|桌面不能绑定，请把准星拖到要操作的窗口上"));
+      QCOMPARE(window_->runner().boundWindow(), 41);
+    }
     // Opened again with a window that is gone: the binding is dropped.
     desktop_->closeWindow(41);
     ui::WindowPicker again(context);

@@ -249,15 +249,56 @@ WindowHandle X11Desktop::windowFromPoint(Point point) {
   if (!connection_->alive()) return 0;
   ErrorTrap trap(display());
   Window root = connection_->root();
-  Window window = root;
+  Atom wm_state = XInternAtom(display(), "WM_STATE", False);
+  Window window = root, top = None;
+  bool in_client = false;
   for (int depth = 0; depth < 64; ++depth) {
     int x, y;
     Window child = None;
     if (!XTranslateCoordinates(display(), root, window, point.x, point.y, &x, &y, &child) || child == None) break;
     window = child;
+    if (top == None) top = child;
+    in_client = in_client || HasProperty(window, wm_state);
   }
   if (trap.failed()) return static_cast<WindowHandle>(root);
+  // A window manager's frame (its title bar, its border) stands for the
+  // program's window inside it, the one a window manager marks with
+  // WM_STATE: on other systems frame and window are one.
+  if (!in_client && top != None) {
+    if (Window client = FindClient(top, wm_state); client != None) return static_cast<WindowHandle>(client);
+  }
   return static_cast<WindowHandle>(window);
+}
+
+bool X11Desktop::HasProperty(Window window, Atom property) {
+  Atom type = None;
+  int format;
+  unsigned long items, left;
+  unsigned char* data = nullptr;
+  int status = XGetWindowProperty(display(), window, property, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                  &left, &data);
+  if (data) XFree(data);
+  return status == Success && type != None;
+}
+
+Window X11Desktop::FindClient(Window frame, Atom wm_state) {
+  // Breadth first, as the client lies near the top of its frame.
+  std::vector<Window> level{frame};
+  for (int depth = 0; depth < 8 && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window w : level) {
+      if (HasProperty(w, wm_state)) return w;
+      Window root_return, parent;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display(), w, &root_return, &parent, &children, &count) && children) {
+        next.insert(next.end(), children, children + count);
+        XFree(children);
+      }
+    }
+    level = std::move(next);
+  }
+  return None;
 }
 
 std::string X11Desktop::windowText(WindowHandle handle) {

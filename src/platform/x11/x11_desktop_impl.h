@@ -58,6 +58,9 @@ class X11Desktop : public Desktop {
   Window topLevel(Window window);
   void sendButton(Window window, Point at, unsigned button, bool press, unsigned state);
   void sendKey(Window window, int32_t vk, bool press);
+  bool HasProperty(Window window, Atom property);
+  // The window marked WM_STATE inside a window manager's frame; None.
+  Window FindClient(Window frame, Atom wm_state);
 
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Clipboard> clipboard_;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "core/project/dialogs.h"
 #include "runner/script_engine.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/named.h"
@@ -38,6 +39,11 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
   timer_->setObjectName(QStringLiteral("时钟1"));
   connect(timer_, &QTimer::timeout, this, &WindowPicker::sample);
   connect(bind_, &QPushButton::clicked, this, [this] {
+    // The desktop itself shows while dragging, but rows cannot act on it.
+    if (context_.picked_window != platform::kNoWindow && context_.picked_window == context_.desktop.desktopWindow()) {
+      context_.dialogs.message("错误", "桌面不能绑定，请把准星拖到要操作的窗口上");
+      return;
+    }
     context_.engine.runner().setBoundWindow(context_.picked_window);
     accept();
   });
