@@ -11,6 +11,8 @@ packages=(
   linux-libc-dev                     # linux/uinput.h, for the DD component's devices
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   qt6-translations-l10n              # Qt's own texts (确定, 取消 ...) in Chinese
+  libdbus-1-dev                      # the guard in front of Qt's accessibility bridge
+  at-spi2-core python3-pyatspi dbus-x11   # the accessibility test
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   x11vnc                             # looking at the private X server of a run without a display

@@ -10,6 +10,7 @@
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "ui/shell/accessible_names.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/ui_desktop.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillon"));
   quillon::ui::InstallChineseTranslations(app);
+  quillon::ui::AccessibleNamer namer;
+  app.installEventFilter(&namer);
 
   std::unique_ptr<quillon::platform::Desktop> x11 = quillon::platform::x11::OpenDesktop();
   if (!x11) {

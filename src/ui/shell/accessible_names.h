@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+namespace quillon::ui {
+
+// Gives every control of a window what a screen reader and an outside test
+// tool go by: a name (its visible text, or for an edit box the label in
+// front of it, which becomes its buddy) and, as its description, its
+// control name ("编辑框_等待", "按钮_动作" ...).
+void NameControls(QWidget* window);
+
+// Names the controls of every window as it shows.
+class AccessibleNamer : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace quillon::ui
