@@ -111,16 +111,16 @@ TEST_F(X11, WindowQueries) {
 TEST_F(X11, FramesStandForTheirWindows) {
   Subprocess openbox({"/usr/bin/openbox"});
   ASSERT_TRUE(openbox.started());
-  // The manager takes the window into a frame: its outer rectangle grows.
-  auto framed = [&] {
+  // The manager takes the window into a frame (its outer rectangle grows)
+  // and shows it there.
+  auto managed = [&] {
     std::optional<Rect> outer = desktop->windowRect(window);
-    return outer && outer->bottom - outer->top > 300;
+    return outer && outer->bottom - outer->top > 300 &&
+           desktop->windowFromPoint(desktop->clientToScreen(window, {10, 10})) == window;
   };
-  for (int i = 0; i < 500 && !framed(); ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(framed()) << "openbox did not frame the window";
+  for (int i = 0; i < 500 && !managed(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(managed()) << "openbox did not take the window";
   Rect outer = *desktop->windowRect(window);
-  Point inside = desktop->clientToScreen(window, {10, 10});
-  EXPECT_EQ(desktop->windowFromPoint(inside), window);
   EXPECT_EQ(desktop->windowFromPoint({(outer.left + outer.right) / 2, outer.top + 3}), window);  // the title bar
   EXPECT_EQ(desktop->windowFromPoint({outer.right + 20, outer.bottom + 20}), desktop->desktopWindow());
   openbox.stop();

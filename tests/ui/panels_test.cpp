@@ -564,6 +564,27 @@ class PanelsTest : public QObject {
     QCOMPARE(rows(), QString());
   }
 
+  // "选区域" fills the four region boxes with the rectangle dragged, or
+  // with zeros when the pick is cancelled.
+  void pickingARegion() {
+    QVERIFY(open("找图/前台", false, {}, real()));
+    ui::EditorPanel* panel = window_->editor()->shownPanel();
+    auto boxes = [&] {
+      QStringList out;
+      for (const char* name : {"编辑框_矩形_左", "编辑框_矩形_上", "编辑框_矩形_右", "编辑框_矩形_下"}) {
+        out << panel->findChild<QLineEdit*>(name)->text();
+      }
+      return out.join(',');
+    };
+    drive("xdotool search --sync --name '^选区域$' >/dev/null && "
+          "xdotool mousemove 300 260 mousedown 1 mousemove 200 200 mousemove 40 30 mouseup 1");
+    button(panel, "选区域")->click();
+    QCOMPARE(boxes(), QStringLiteral("40,30,300,260"));
+    drive("xdotool search --sync --name '^选区域$' >/dev/null && xdotool click 3");
+    button(panel, "选区域")->click();
+    QCOMPARE(boxes(), QStringLiteral("0,0,0,0"));
+  }
+
   // The test button finds a picture shown on the screen in every mode and
   // moves the pointer there when asked to.
   void picturePanelTest() {
