@@ -97,6 +97,14 @@ class QuillonRun(unittest.TestCase):
         code, out, _ = self.run_tool("--variables", self.project([["a\tb", "变量赋值", "v", "1\n2\r3"]]))
         self.assertEqual(code, 0)
         self.assertEqual(out, "a\\tb\t变量赋值\tv\t1\\n2\\r3\t\t\t\t\n--\nv=1\\n2\\r3\n")
+        # A backslash is doubled, so a cell holding the two characters \t
+        # prints apart from one holding a tab; bytes that read as no
+        # character print as \x and their digits, each as it was.
+        code, out, _ = self.run_tool("--variables", self.project([
+            ["\\t", "变量赋值", "b\\", b"x\x81\x30y\x80"], [b"\x81", "", b"\x82", b"\xa2\xe3"]]))
+        self.assertEqual(code, 0)
+        self.assertEqual(out, "\\\\t\t变量赋值\tb\\\\\tx\\x810y€\t\t\t\t\n"
+                              "\\x81\t\t\\x82\t\\xA2\\xE3\t\t\t\t\n--\nb\\\\=x\\x810y€\n")
 
     def test_interrupt_stops_a_long_wait_within_half_a_second(self):
         folder = self.project([["", "等待", "10", "分钟"], ["", "变量赋值", "after", "1"]])
