@@ -47,6 +47,9 @@ void ProjectWorkspace::showDisplayName() {
 std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::path& folder,
                                                       bool missing_empties) {
   std::filesystem::path file = folder / kScriptFileName;
+  // A save that was killed halfway left its temporary file behind.
+  RemoveStaleTemporaries(file);
+  RemoveStaleTemporaries(folder / ProjectSettings::kFileName);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     if (missing_empties) rows_.clear();
