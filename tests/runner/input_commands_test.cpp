@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "support/runner_fixture.h"
 
@@ -62,6 +64,33 @@ TEST_F(Commands, TypingCommandsTakeTheTextFromAVariable) {
   EXPECT_EQ(desktop.log(), (Log{"typeUnicode U+0031", "typeUnicode U+002B", "typeUnicode U+0031"}));
   EXPECT_EQ(dd.calls, (Log{"type 1+1"}));
   EXPECT_TRUE(dm.calls.empty());
+}
+
+TEST_F(Commands, AStopEndsALongTypingRowBetweenItsStrokes) {
+  // More than a billion strokes, and 100 000 characters 50 ms apart.
+  std::string repeats;
+  while (repeats.size() < (1 << 20)) repeats += "{a 9999}";
+  struct {
+    const char* command;
+    std::string text;
+    const char* stroke;
+  } cases[] = {{"字符输入", repeats, "typeUnicode"}, {"字符输入2", std::string(100000, 'a'), "keyEvent 65 up"}};
+  desktop.real_waits = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    script({Row({"", "变量赋值", "t", c.text}), Row({"", c.command, "t"}), Row({"", "变量赋值", "after", "1"})});
+    desktop.clearLog();
+    runner.StartRun();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (desktop.log(c.stroke).empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(desktop.log(c.stroke).empty()) << "the typing did not start";
+    runner.StopRun();
+    ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20))) << "the typing did not stop";
+    EXPECT_LT(desktop.log(c.stroke).size(), 100000u);
+    EXPECT_EQ(runner.variables().get("after"), "");
+  }
 }
 
 TEST_F(Commands, SwitchingTheInputComponent) {
