@@ -21,7 +21,7 @@ class StopPoll {
   // One unit is about one pixel compared: 2^16 of them take well under a
   // millisecond.
   explicit StopPoll(const StopCheck& stop, uint64_t units = uint64_t{1} << 16)
-      : stop_(stop), units_(units), left_(units) {}
+      : stop_(stop), units_(units) {}
 
   // Counts `done` units of work; true when the work must end.
   bool operator()(uint64_t done = 1) {
@@ -39,7 +39,7 @@ class StopPoll {
  private:
   const StopCheck& stop_;
   uint64_t units_;
-  uint64_t left_;
+  uint64_t left_ = 0;  // the first call asks at once
   bool stopped_ = false;
 };
 
