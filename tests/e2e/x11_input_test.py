@@ -112,5 +112,28 @@ class X11Input(unittest.TestCase):
         self.assertTrue(out.decode().endswith("--\n"))  # "after" was never set
 
 
+    def test_losing_the_x_server_stops_the_run_and_says_so(self):
+        server = Xvfb()  # of this test's own: it ends it
+        env = server.env(dict(os.environ, QUILLON_HOME=self.temp.name))
+        folder = self.project([
+            ["", "键盘", "F16键", "无", "单击"],  # puts F16 on a spare key, given back at the end
+            ["loop"],
+            ["", "键盘", "A键", "无", "单击"],
+            ["", "等待", "20", "毫秒"],
+            ["", "跳到书签", "loop"],
+        ])
+        run = subprocess.Popen([RUN, "--trace", folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.addCleanup(lambda: run.poll() is None and (run.kill(), run.wait()))
+        try:
+            first = run.stderr.readline().decode("utf-8")
+            self.assertTrue(first.startswith("row 1 键盘: done"), first)
+        finally:
+            server.process.kill()
+            server.stop()
+        out, err = run.communicate(timeout=30)
+        self.assertEqual(run.returncode, 5, err.decode())
+        self.assertEqual(err.decode().count("X 服务器连接已断开"), 1)
+        self.assertEqual(len(out.decode().splitlines()), 5)
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

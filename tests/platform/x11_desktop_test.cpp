@@ -274,14 +274,21 @@ TEST(X11Server, AServerThatGoesAwayEndsNothing) {
   ::setenv("DISPLAY", outer.c_str(), 1);
   ASSERT_TRUE(desktop);
   desktop->setClipboardText("x");
+  desktop->keyEvent(0x7F, false);  // F16: put on a spare key, to be given back
+  desktop->keyEvent(0x7F, true);
+  EXPECT_TRUE(desktop->connected());
   second.TearDown();
-  std::this_thread::sleep_for(200ms);
+  // The loss shows without a call on the connection.
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (desktop->connected() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(desktop->connected());
   desktop->setCursorPos(1, 1);
   desktop->keyEvent('A', false);
   desktop->typeUnicode(U'你');
   EXPECT_FALSE(desktop->isWindow(desktop->desktopWindow() + 1));
   EXPECT_EQ(desktop->clipboardText(), "x");
   EXPECT_EQ(desktop->windowText(1), "");
+  desktop.reset();  // returns: the spare key is not given back to nobody
 }
 
 }  // namespace

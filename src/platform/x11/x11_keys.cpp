@@ -50,7 +50,7 @@ KeySym CharacterToKeysym(char32_t c) {
   return 0x01000000 | c;
 }
 
-Keyboard::Keyboard(Display* display) : display_(display) {
+Keyboard::Keyboard(const Connection& connection) : connection_(connection), display_(connection.display()) {
   load();
   for (int code = min_code_; code <= max_code_; ++code) {
     bool empty = true;
@@ -62,10 +62,13 @@ Keyboard::Keyboard(Display* display) : display_(display) {
 }
 
 Keyboard::~Keyboard() {
-  if (bound_.empty()) return;
+  // A server that went away, even during these calls, is not waited for.
   std::vector<KeySym> nothing(static_cast<size_t>(per_code_), NoSymbol);
-  for (KeyCode code : bound_) XChangeKeyboardMapping(display_, code, per_code_, nothing.data(), 1);
-  XSync(display_, False);
+  for (KeyCode code : bound_) {
+    if (!connection_.alive()) return;
+    XChangeKeyboardMapping(display_, code, per_code_, nothing.data(), 1);
+  }
+  if (!bound_.empty() && connection_.alive()) XSync(display_, False);
 }
 
 void Keyboard::load() {
