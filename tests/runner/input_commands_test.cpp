@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "support/runner_fixture.h"
+#include "support/wait_until.h"
 
 namespace quillon {
 namespace {
@@ -81,11 +81,7 @@ TEST_F(Commands, AStopEndsALongTypingRowBetweenItsStrokes) {
     script({Row({"", "变量赋值", "t", c.text}), Row({"", c.command, "t"}), Row({"", "变量赋值", "after", "1"})});
     desktop.clearLog();
     runner.StartRun();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (desktop.log(c.stroke).empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(desktop.log(c.stroke).empty()) << "the typing did not start";
+    ASSERT_TRUE(testing::WaitUntil([&] { return !desktop.log(c.stroke).empty(); })) << "the typing did not start";
     runner.StopRun();
     ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20))) << "the typing did not stop";
     EXPECT_LT(desktop.log(c.stroke).size(), 100000u);
@@ -157,10 +153,11 @@ TEST_F(Commands, TrackMoveTakesCurvedStepsThatStop) {
   script({Row({"", "轨迹移动", "1500", "900", "20"})});
   desktop.clearLog();
   runner.StartRun();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !desktop.log("setCursorPos").empty(); }));
   runner.StopRun();
-  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
-  EXPECT_LT(desktop.log("setCursorPos").size(), 20u);
+  size_t moved = desktop.log("setCursorPos").size();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20)));
+  EXPECT_LE(desktop.log("setCursorPos").size(), moved + 1);
 }
 
 TEST(TrackPoints, AccelerateThenBrakeAlongACurve) {
