@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
-  // A worker that is still busy uses the runner: leave without destroying it.
-  if (!finished) _exit(status);
+  // A worker that is still busy uses the runner, and the connections to a
+  // server that went away can never be closed: leave without tearing down.
+  if (!finished || display_lost) _exit(status);
   g_runner = nullptr;
   return status;
 }
