@@ -84,6 +84,12 @@ vision::RgbImage Noise(int width, int height, uint32_t seed) {
   return image;
 }
 
+vision::RgbImage Flat(int width, int height, const uint8_t* colour) {
+  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (size_t i = 0; i < image.pixels.size(); i += 3) std::memcpy(&image.pixels[i], colour, 3);
+  return image;
+}
+
 // 90 % of the pixels the given colour, the rest noise.
 vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
   vision::RgbImage image = Noise(kWidth, kHeight, seed);
@@ -132,17 +138,26 @@ int main(int argc, char** argv) {
     }
   }
 
-  vision::RgbImage picture = Noise(kPicture, kPicture, 99);
-  std::string picture_bmp = vision::EncodeBmp24(picture);
+  vision::RgbImage noise_picture = Noise(kPicture, kPicture, 99);
+  // A flat screen, and a picture of its colour but for the top-right pixel:
+  // every position is a candidate that fails only at that pixel.
+  const uint8_t flat_colour[3] = {0xD4, 0xD0, 0xC8};
+  vision::RgbImage flat_picture = Flat(kPicture, kPicture, flat_colour);
+  flat_picture.pixels[static_cast<size_t>(kPicture - 1) * 3] = 0;
   struct Screen {
     const char* name;
     vision::RgbImage image;
-  } screens[] = {{"noisy", Noise(kWidth, kHeight, 1)}, {"90% anchor colour", MostlyOneColour(picture.at(0, 0), 2)}};
+    const vision::RgbImage& picture;
+  } screens[] = {{"noisy", Noise(kWidth, kHeight, 1), noise_picture},
+                 {"90% anchor colour", MostlyOneColour(noise_picture.at(0, 0), 2), noise_picture},
+                 {"flat, picture flat but one pixel", Flat(kWidth, kHeight, flat_colour), flat_picture}};
 
   Timing opencv_timing{0, 0, 0};
   std::vector<double> mode_d;  // mode D's time over OpenCV's on the same screen
   for (const Screen& screen : screens) {
     std::string capture = vision::EncodeBmp24(screen.image);
+    const vision::RgbImage& picture = screen.picture;
+    std::string picture_bmp = vision::EncodeBmp24(picture);
     cv::Mat image = ToMat(screen.image), templ = ToMat(picture), result;
     auto opencv_call = [&] {
       cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
@@ -164,6 +179,7 @@ int main(int argc, char** argv) {
       vision::TolerancePixelSearch(capture, picture_bmp, 0, 0, kWidth, kHeight, "111111", 90, 0);
     }, repeats);
     search("mode C", [&] { vision::RandomAnchorSearch(capture, picture_bmp, 90, true, 90, true); }, 3);
+    search("mode C similarity 100", [&] { vision::RandomAnchorSearch(capture, picture_bmp, 100, true, 100, true); }, 3);
     // Mode D as the find command runs it: the capture goes to a temporary
     // file, the bridge decodes both files, matches and finds the maximum.
     std::optional<vision::TemporaryCaptureFile> picture_file = vision::TemporaryCaptureFile::Write(picture_bmp);

@@ -1,5 +1,6 @@
 // Any bytes as a script file: the reader must never read past the end, and
-// what it reads must survive a write and a second read.
+// what it reads must survive a write and a second read. Any bytes as a
+// text of a file come back as they were read.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string text = quillon::Gb18030ToUtf8(bytes);
+  if (!quillon::IsValidUtf8(text) || quillon::Utf8ToGb18030(text) != bytes) std::abort();
   std::vector<quillon::ScriptRow> rows = quillon::DecodeScriptFile(bytes);
   std::vector<quillon::ScriptRow> again = quillon::DecodeScriptFile(quillon::EncodeScriptFile(rows));
   if (again.size() != rows.size()) std::abort();

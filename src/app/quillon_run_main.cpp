@@ -27,14 +27,21 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 constexpr int kExitStopped = 4;
+constexpr int kExitDisplayLost = 5;
 
 std::atomic<quillon::ScriptRunner*> g_runner{nullptr};
-volatile std::sig_atomic_t g_signalled = 0;
+std::atomic<int> g_signals{0};  // lock-free, so safe in a handler on any thread
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // F6 for a headless run: StopRun is one lock-free atomic store, which is
-// safe in a handler.
-void OnStopSignal(int) {
-  g_signalled = 1;
+// safe in a handler. A second signal ends the process at once, as the
+// signal would have without a handler.
+void OnStopSignal(int signal) {
+  if (g_signals.fetch_add(1) > 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
   if (quillon::ScriptRunner* runner = g_runner.load()) runner->StopRun();
 }
 
@@ -108,26 +115,39 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   bool started = engine.StartRun();
-  bool timed_out = false;
+  bool timed_out = false, display_lost = false;
   if (started) {
     using Clock = std::chrono::steady_clock;
     auto deadline = options.timeout_seconds
                         ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(*options.timeout_seconds))
                         : Clock::time_point::max();
+    // The run ends by itself, or is stopped when the time is up, a signal
+    // came or the X server went away.
     while (!runner.waitUntilIdle(std::chrono::milliseconds(50))) {
-      if (Clock::now() >= deadline) {
-        timed_out = true;
+      timed_out = Clock::now() >= deadline;
+      display_lost = !desktop->connected();
+      if (timed_out || display_lost || g_signals.load() > 0) {
         runner.StopRun();
         break;
       }
     }
-    // A row that does not reach a stop checkpoint soon (a long typing, say)
-    // is not waited for beyond a few seconds.
+    // A row that does not reach a stop checkpoint soon is not waited for
+    // beyond a few seconds.
     runner.waitUntilIdle(std::chrono::seconds(5));
   }
+  // Input and screen rows do nothing without a server: a run that ended
+  // after it went away did not do what it says.
+  display_lost = display_lost || !desktop->connected();
+  if (display_lost) {
+    std::cerr << "quillon-run: X 服务器连接已断开 (the X server went away); the run was stopped\n";
+  }
 
-  int status = !started ? kExitRefused : timed_out ? kExitTimeout : g_signalled ? kExitStopped : kExitDone;
+  int status = !started                ? kExitRefused
+               : display_lost          ? kExitDisplayLost
+               : timed_out             ? kExitTimeout
+               : g_signals.load() > 0  ? kExitStopped
+                                       : kExitDone;
   PrintRows(rows);
   bool finished = !runner.busy();
   if (options.variables) {
@@ -138,8 +158,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
-  // A worker that is still busy uses the runner: leave without destroying it.
-  if (!finished) _exit(status);
+  // A worker that is still busy uses the runner, and the connections to a
+  // server that went away can never be closed: leave without tearing down.
+  if (!finished || display_lost) _exit(status);
   g_runner = nullptr;
   return status;
 }

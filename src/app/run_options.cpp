@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/text/encoding.h"
+
 namespace quillon {
 namespace {
 
@@ -66,12 +68,23 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
 std::string EscapeCell(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t at = i;
+    std::optional<char32_t> c = NextUtf8(text, i);
+    if (std::optional<unsigned char> byte = c ? RawByteOf(*c) : std::nullopt) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[*byte >> 4];
+      out += kHex[*byte & 15];
+      continue;
+    }
+    switch (text[at]) {
+      case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
-      default: out += c;
+      default: out.append(text.substr(at, i - at));
     }
   }
   return out;

@@ -33,7 +33,9 @@ struct ParsedRunOptions {
 
 ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args);
 
-// A cell as one output column: tab, LF and CR written as \t, \n and \r.
+// A cell as one output column: backslash, tab, LF and CR written as \\,
+// \t, \n and \r, and a byte of the script file that reads as no character
+// as \x and its two hexadecimal digits (\x81).
 std::string EscapeCell(std::string_view text);
 
 }  // namespace quillon

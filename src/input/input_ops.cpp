@@ -221,8 +221,8 @@ std::string EscapeSendKeys(std::string_view text) {
   return out;
 }
 
-void InputOps::SendKeysText(std::string_view text) {
-  PlaySendKeys(ParseSendKeys(EscapeSendKeys(text)), desktop_);
+void InputOps::SendKeysText(std::string_view text, const StopCheck& stop) {
+  PlaySendKeys(EscapeSendKeys(text), desktop_, stop);
 }
 
 void InputOps::stroke(int32_t key, bool shift) {
@@ -233,9 +233,10 @@ void InputOps::stroke(int32_t key, bool shift) {
   desktop_.keyEvent(key, true);
 }
 
-void InputOps::TypeTextByStrokes(std::string_view text) {
+void InputOps::TypeTextByStrokes(std::string_view text, const StopCheck& stop) {
   std::string gb = Utf8ToGb18030(text);
-  for (std::string_view character : CutTypingCharacters(gb)) {
+  for (size_t i = 0; i < gb.size() && !StopAsked(stop);) {
+    std::string_view character = NextTypingCharacter(gb, i);
     char first = character[0];
     bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
     bool caps = letter && desktop_.keyState(kVkCapital) != 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "input/input_component.h"
 #include "platform/desktop.h"
 
@@ -53,9 +54,12 @@ class InputOps {
 
   // "字符输入": the text in the SendKeys syntax, after "+", "^", "%" and "~"
   // have been escaped so that they type themselves.
-  void SendKeysText(std::string_view text);
   // "字符输入2": key strokes per character from the normal typing table.
-  void TypeTextByStrokes(std::string_view text);
+  // Both ask `stop` before every stroke and type nothing more once it says
+  // stop; the caller knows whether a run it belongs to was stopped (the
+  // editor's test buttons pass none).
+  void SendKeysText(std::string_view text, const StopCheck& stop = {});
+  void TypeTextByStrokes(std::string_view text, const StopCheck& stop = {});
 
   // The component of a mode; null for the normal form.
   InputComponent* component(InputMode mode) const;

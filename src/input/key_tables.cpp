@@ -133,16 +133,18 @@ int32_t ShiftedSymbolLookup(std::string_view character) {
   return it == ShiftedSymbols().end() ? 0 : it->second;
 }
 
+std::string_view NextTypingCharacter(std::string_view gb, size_t& i) {
+  unsigned char byte = static_cast<unsigned char>(gb[i]);
+  size_t length = 1;
+  if (i + 1 < gb.size() && (byte >= 129 || (gb[i] == '\r' && gb[i + 1] == '\n'))) length = 2;
+  std::string_view character = gb.substr(i, length);
+  i += length;
+  return character;
+}
+
 std::vector<std::string_view> CutTypingCharacters(std::string_view gb) {
   std::vector<std::string_view> characters;
-  size_t i = 0;
-  while (i < gb.size()) {
-    unsigned char byte = static_cast<unsigned char>(gb[i]);
-    size_t length = 1;
-    if (i + 1 < gb.size() && (byte >= 129 || (gb[i] == '\r' && gb[i + 1] == '\n'))) length = 2;
-    characters.push_back(gb.substr(i, length));
-    i += length;
-  }
+  for (size_t i = 0; i < gb.size();) characters.push_back(NextTypingCharacter(gb, i));
   return characters;
 }
 

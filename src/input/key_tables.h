@@ -46,6 +46,9 @@ struct KeyStroke {
 // a byte from 0x81 up starts a two-byte character with the byte after it,
 // CR LF is one character, every other byte is one.
 std::vector<std::string_view> CutTypingCharacters(std::string_view gb);
+// The same one character at a time: the character at gb[i], moving i past
+// it. For texts of any length.
+std::string_view NextTypingCharacter(std::string_view gb, size_t& i);
 
 // The stroke that types one character (as cut above) in normal mode; none
 // for spaces, most punctuation, CR LF, tabs and two-byte characters.

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
+#include <unordered_set>
+#include <vector>
 
-#include "core/rows/params.h"
 #include "core/text/ascii.h"
+#include "core/text/encoding.h"
 #include "input/key_tables.h"
 #include "platform/desktop.h"
 
@@ -15,6 +16,12 @@ namespace {
 // A repeat count beyond this is taken as this: a mistyped count must not
 // keep the keyboard busy for hours.
 constexpr int32_t kMaxRepeat = 10000;
+
+// Longer than any key name, with room for a repeat count: the insides of
+// braces up to this long are read as they stand; longer ones can only be a
+// short name or character followed by a long count.
+constexpr size_t kLongestKeyName = 10;  // "scrolllock"
+constexpr size_t kShortInside = 24;
 
 const std::map<std::string, int32_t, std::less<>>& NamedKeys() {
   static const std::map<std::string, int32_t, std::less<>> keys = [] {
@@ -32,123 +39,205 @@ const std::map<std::string, int32_t, std::less<>>& NamedKeys() {
   return keys;
 }
 
-// Decodes one UTF-8 character at text[i]; bad bytes stand for themselves.
-char32_t NextCodepoint(std::string_view text, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (length == 1 || i + length > text.size()) {
-    ++i;
-    return c;
-  }
-  char32_t code = c & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  i += length;
-  return code;
+// One character at text[i]; a byte that starts no UTF-8 character stands
+// for itself.
+char32_t NextCharacter(std::string_view text, size_t& i) {
+  unsigned char byte = static_cast<unsigned char>(text[i]);
+  std::optional<char32_t> c = NextUtf8(text, i);
+  return c ? *c : byte;
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
+SendKeysStep CharacterStep(char32_t c) {
+  if (c == '\t') return {SendKeysStep::kKey, kVkTab, 0};
+  if (c == '\r' || c == '\n') return {SendKeysStep::kKey, kVkReturn, 0};
+  return {SendKeysStep::kCharacter, static_cast<int32_t>(c), 0};
+}
 
-  std::vector<SendKeysStep> parse() {
-    while (pos_ < text_.size()) item(0);
-    return std::move(steps_);
+// Finds the "}" that closes a brace. The positions asked for only grow, so
+// each part of the text (and the digits before each "}") is looked at once:
+// reading a text stays linear in its length however many braces it opens.
+class Braces {
+ public:
+  explicit Braces(std::string_view text) : text_(text) {}
+
+  // The first "}" at or after `from`, or npos.
+  size_t closeFrom(size_t from) {
+    if (searched_ && (close_ == std::string_view::npos || close_ >= from)) return close_;
+    searched_ = true;
+    close_ = text_.find('}', from);
+    if (close_ == std::string_view::npos) return close_;
+    digits_start_ = close_;
+    while (digits_start_ > 0 && text_[digits_start_ - 1] >= '0' && text_[digits_start_ - 1] <= '9') --digits_start_;
+    digits_value_ = 0;
+    for (size_t k = digits_start_; k < close_; ++k) {
+      digits_value_ = std::min<int32_t>(kMaxRepeat, digits_value_ * 10 + (text_[k] - '0'));
+    }
+    return close_;
   }
+  // For the "}" last found: where the digits right before it start, and
+  // their value, at most kMaxRepeat.
+  size_t digitsStart() const { return digits_start_; }
+  int32_t digitsValue() const { return digits_value_; }
 
  private:
-  void emitCharacter(char32_t c, uint32_t modifiers) {
-    if (c == '\t') {
-      steps_.push_back({SendKeysStep::kKey, kVkTab, modifiers});
-    } else if (c == '\r' || c == '\n') {
-      steps_.push_back({SendKeysStep::kKey, kVkReturn, modifiers});
-    } else {
-      steps_.push_back({SendKeysStep::kCharacter, static_cast<int32_t>(c), modifiers});
-    }
-  }
+  std::string_view text_;
+  bool searched_ = false;
+  size_t close_ = 0;
+  size_t digits_start_ = 0;
+  int32_t digits_value_ = 0;
+};
 
-  // One key, group or braced name, with the modifiers already held.
-  void item(uint32_t modifiers) {
-    char c = text_[pos_];
-    if (c == '+' || c == '^' || c == '%') {
-      ++pos_;
-      uint32_t held = c == '+' ? SendKeysStep::kShift : c == '^' ? SendKeysStep::kControl : SendKeysStep::kAlt;
-      if (pos_ < text_.size()) item(modifiers | held);
-      return;
-    }
-    if (c == '~') {
-      ++pos_;
-      steps_.push_back({SendKeysStep::kKey, kVkReturn, modifiers});
-      return;
-    }
-    if (c == '(') {
-      size_t close = matchingParenthesis(pos_);
-      if (close != std::string_view::npos) {
-        ++pos_;
-        while (pos_ < close) item(modifiers);
-        pos_ = close + 1;
-        return;
-      }
-    }
-    if (c == '{' && braced(modifiers)) return;
-    if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-    emitCharacter(NextCodepoint(text_, pos_), modifiers);
-  }
+// What one position of the text holds, as the syntax reads it.
+struct Token {
+  enum Kind { kModifier, kOpen, kClose, kStep } kind;
+  size_t length;
+  // kStep: the step without modifiers, and its count; kModifier: the
+  // modifier in step.modifiers.
+  SendKeysRun run;
+};
 
-  size_t matchingParenthesis(size_t open) const {
-    int depth = 0;
-    for (size_t i = open; i < text_.size(); ++i) {
-      if (text_[i] == '{') {  // a braced item may hold a parenthesis: {(}
-        size_t close = text_.find('}', i + 2);
-        if (close == std::string_view::npos) return std::string_view::npos;
-        i = close;
-      } else if (text_[i] == '(') {
-        ++depth;
-      } else if (text_[i] == ')' && --depth == 0) {
-        return i;
-      }
-    }
-    return std::string_view::npos;
-  }
-
-  // "{...}" at pos_: a named key, an escaped character, either with a
-  // repeat count. False when it is none of them (the "{" is then typed).
-  bool braced(uint32_t modifiers) {
-    // The first character inside may itself be "}" ("{}}" types "}").
-    size_t close = text_.find('}', pos_ + 2);
-    if (close == std::string_view::npos) return false;
-    std::string_view inside = text_.substr(pos_ + 1, close - pos_ - 1);
-    int32_t count = 1;
-    size_t blank = inside.rfind(' ');
-    if (blank != std::string_view::npos && blank > 0) {
-      std::string_view number = inside.substr(blank + 1);
-      if (number.empty() || !std::all_of(number.begin(), number.end(), [](char d) { return d >= '0' && d <= '9'; })) {
-        return false;
-      }
-      count = std::min(ParseInt(number), kMaxRepeat);
-      inside = inside.substr(0, blank);
-    }
-    std::optional<SendKeysStep> step;
+// The step a brace's inside names ("ENTER", "x"); nothing for any other.
+std::optional<SendKeysStep> BracedStep(std::string_view inside) {
+  if (inside.empty()) return std::nullopt;
+  if (inside.size() <= kLongestKeyName) {
     std::string name(inside);
     for (char& ch : name) ch = AsciiLower(ch);
     if (auto it = NamedKeys().find(name); it != NamedKeys().end()) {
-      step = SendKeysStep{SendKeysStep::kKey, it->second, modifiers};
-    } else {
-      size_t i = 0;
-      char32_t character = inside.empty() ? 0 : NextCodepoint(inside, i);
-      if (inside.empty() || i != inside.size()) return false;
-      step = SendKeysStep{SendKeysStep::kCharacter, static_cast<int32_t>(character), modifiers};
+      return SendKeysStep{SendKeysStep::kKey, it->second, 0};
     }
-    for (int32_t k = 0; k < count; ++k) steps_.push_back(*step);
-    pos_ = close + 1;
-    return true;
   }
+  size_t i = 0;
+  char32_t character = NextCharacter(inside, i);
+  if (i != inside.size()) return std::nullopt;
+  return SendKeysStep{SendKeysStep::kCharacter, static_cast<int32_t>(character), 0};
+}
 
-  std::string_view text_;
-  size_t pos_ = 0;
-  std::vector<SendKeysStep> steps_;
-};
+// "{...}" at `pos`: a named key or an escaped character, either with a
+// repeat count after a blank. Nothing when it is none of them (the "{" is
+// then typed).
+std::optional<Token> Braced(std::string_view text, size_t pos, Braces& braces) {
+  // The first character inside may itself be "}" ("{}}" types "}").
+  size_t close = braces.closeFrom(pos + 2);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view inside = text.substr(pos + 1, close - pos - 1);
+  // The count follows the last blank, which must not be the first
+  // character; then all up to "}" are digits.
+  size_t digits = braces.digitsStart() - (pos + 1);
+  size_t blank = std::string_view::npos;
+  if (digits > 1 && digits < inside.size() && inside[digits - 1] == ' ') {
+    blank = digits - 1;
+  } else if (inside.size() > kShortInside) {
+    return std::nullopt;  // too long for a name or a character, without a count
+  } else if (size_t last = inside.rfind(' '); last != std::string_view::npos && last > 0) {
+    return std::nullopt;  // a blank followed by something other than a count
+  }
+  int32_t count = 1;
+  if (blank != std::string_view::npos) {
+    count = braces.digitsValue();
+    inside = inside.substr(0, blank);
+  }
+  std::optional<SendKeysStep> step = BracedStep(inside);
+  if (!step) return std::nullopt;
+  return Token{Token::kStep, close + 1 - pos, {*step, count}};
+}
+
+Token ReadToken(std::string_view text, size_t pos, Braces& braces) {
+  char c = text[pos];
+  switch (c) {
+    case '+': return {Token::kModifier, 1, {{SendKeysStep::kKey, 0, SendKeysStep::kShift}, 0}};
+    case '^': return {Token::kModifier, 1, {{SendKeysStep::kKey, 0, SendKeysStep::kControl}, 0}};
+    case '%': return {Token::kModifier, 1, {{SendKeysStep::kKey, 0, SendKeysStep::kAlt}, 0}};
+    case '~': return {Token::kStep, 1, {{SendKeysStep::kKey, kVkReturn, 0}, 1}};
+    case '(': return {Token::kOpen, 1, {CharacterStep('('), 1}};
+    case ')': return {Token::kClose, 1, {CharacterStep(')'), 1}};
+    case '{':
+      if (std::optional<Token> braced = Braced(text, pos, braces)) return *braced;
+      break;
+    case '\r':
+      if (pos + 1 < text.size() && text[pos + 1] == '\n') return {Token::kStep, 2, {CharacterStep('\n'), 1}};
+      break;
+    default: break;
+  }
+  size_t i = pos;
+  char32_t character = NextCharacter(text, i);
+  return {Token::kStep, i - pos, {CharacterStep(character), 1}};
+}
 
 }  // namespace
+
+struct SendKeysReader::State {
+  explicit State(std::string_view text) : text(text), braces(text) {}
+
+  std::string_view text;
+  size_t pos = 0;
+  Braces braces;
+  // Where each "(" that the text closes is closed, in the order of the
+  // "("s; npos for one it leaves open.
+  std::vector<size_t> closes;
+  size_t next_open = 0;
+  struct Group {
+    size_t close;
+    uint32_t modifiers;
+  };
+  std::vector<Group> groups;  // the groups the position is in, innermost last
+};
+
+SendKeysReader::SendKeysReader(std::string_view text) : state_(std::make_unique<State>(text)) {
+  // A first reading pairs the parentheses: a ")" closes the latest "(" not
+  // yet closed.
+  Braces braces(text);
+  std::vector<size_t> open;
+  for (size_t pos = 0; pos < text.size();) {
+    Token token = ReadToken(text, pos, braces);
+    if (token.kind == Token::kOpen) {
+      open.push_back(state_->closes.size());
+      state_->closes.push_back(std::string_view::npos);
+    } else if (token.kind == Token::kClose && !open.empty()) {
+      state_->closes[open.back()] = pos;
+      open.pop_back();
+    }
+    pos += token.length;
+  }
+}
+
+SendKeysReader::~SendKeysReader() = default;
+
+std::optional<SendKeysRun> SendKeysReader::next() {
+  State& s = *state_;
+  uint32_t pending = 0;  // modifiers for the next key or group
+  while (s.pos < s.text.size()) {
+    Token token = ReadToken(s.text, s.pos, s.braces);
+    uint32_t held = (s.groups.empty() ? 0 : s.groups.back().modifiers) | pending;
+    size_t at = s.pos;
+    s.pos += token.length;
+    SendKeysRun run = token.run;
+    switch (token.kind) {
+      case Token::kModifier:
+        pending |= token.run.step.modifiers;
+        continue;
+      case Token::kOpen: {
+        size_t close = s.closes[s.next_open++];
+        if (close == std::string_view::npos) break;  // typed as it stands
+        s.groups.push_back({close, held});
+        pending = 0;
+        continue;
+      }
+      case Token::kClose:
+        if (!s.groups.empty() && s.groups.back().close == at) {
+          s.groups.pop_back();
+          // Modifiers just before the ")" are held around it.
+          if (pending == 0) continue;
+        }
+        break;
+      case Token::kStep: break;
+    }
+    pending = 0;
+    if (run.count <= 0) continue;
+    run.step.modifiers = held;
+    return run;
+  }
+  return std::nullopt;
+}
 
 std::optional<KeyStroke> UsKeyFor(char32_t c) {
   if (c >= 'a' && c <= 'z') return KeyStroke{static_cast<int32_t>(c - 32), false};
@@ -183,30 +272,42 @@ void Press(platform::Desktop& desktop, int32_t vk, uint32_t modifiers) {
   }
 }
 
+void Play(const SendKeysStep& step, platform::Desktop& desktop) {
+  if (step.kind == SendKeysStep::kKey) return Press(desktop, step.value, step.modifiers);
+  char32_t c = static_cast<char32_t>(step.value);
+  if (step.modifiers == 0) {
+    desktop.typeUnicode(c);
+  } else if (std::optional<KeyStroke> key = UsKeyFor(c)) {
+    Press(desktop, key->code, step.modifiers | (key->shift ? SendKeysStep::kShift : 0));
+  } else {
+    desktop.typeUnicode(c);  // no key of its own to hold modifiers around
+  }
+}
+
+// The characters a text types, each once, in the order they first come.
+std::u32string TypedCharacters(std::string_view text) {
+  std::u32string characters;
+  std::unordered_set<char32_t> seen;
+  SendKeysReader reader(text);
+  while (std::optional<SendKeysRun> run = reader.next()) {
+    char32_t c = static_cast<char32_t>(run->step.value);
+    if (run->step.kind == SendKeysStep::kCharacter && seen.insert(c).second) characters += c;
+  }
+  return characters;
+}
+
 }  // namespace
 
-std::vector<SendKeysStep> ParseSendKeys(std::string_view text) { return Parser(text).parse(); }
-
-void PlaySendKeys(const std::vector<SendKeysStep>& steps, platform::Desktop& desktop) {
-  std::u32string characters;
-  for (const SendKeysStep& step : steps) {
-    if (step.kind == SendKeysStep::kCharacter) characters += static_cast<char32_t>(step.value);
-  }
-  desktop.prepareTyping(characters);
-  for (const SendKeysStep& step : steps) {
-    if (step.kind == SendKeysStep::kKey) {
-      Press(desktop, step.value, step.modifiers);
-      continue;
-    }
-    char32_t c = static_cast<char32_t>(step.value);
-    if (step.modifiers == 0) {
-      desktop.typeUnicode(c);
-    } else if (std::optional<KeyStroke> key = UsKeyFor(c)) {
-      Press(desktop, key->code, step.modifiers | (key->shift ? SendKeysStep::kShift : 0));
-    } else {
-      desktop.typeUnicode(c);  // no key of its own to hold modifiers around
+bool PlaySendKeys(std::string_view text, platform::Desktop& desktop, const StopCheck& stop) {
+  desktop.prepareTyping(TypedCharacters(text));
+  SendKeysReader reader(text);
+  while (std::optional<SendKeysRun> run = reader.next()) {
+    for (int32_t k = 0; k < run->count; ++k) {
+      if (StopAsked(stop)) return false;
+      Play(run->step, desktop);
     }
   }
+  return true;
 }
 
 }  // namespace quillon::input

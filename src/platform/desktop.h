@@ -135,6 +135,10 @@ class Desktop {
   // The system clipboard as text; the empty text when it holds none.
   virtual std::string clipboardText() = 0;
   virtual void setClipboardText(std::string_view text) = 0;
+
+  // False once the windowing system went away for good (the X server
+  // ended): every call above then does nothing. Cheap, any thread.
+  virtual bool connected() { return true; }
 };
 
 }  // namespace quillon::platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/rows/command_table.h"
+#include "core/stop_check.h"
 #include "input/input_component.h"
 #include "platform/desktop.h"
 #include "runner/variable_store.h"
@@ -78,6 +79,11 @@ class ScriptRunner {
   // their steps.
   bool running() const { return run_flag_.load(std::memory_order_relaxed) == 1; }
   bool stopRequested() const { return run_flag_.load(std::memory_order_relaxed) == 0; }
+  // The same for long work inside a row (typing, searching), which asks it
+  // between its steps.
+  StopCheck stopCheck() const {
+    return [this] { return stopRequested(); };
+  }
 
   // ReturnPosition, the worker only: where "跳回原位" continues; -1 for
   // nowhere.

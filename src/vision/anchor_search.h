@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "vision/search_result.h"
 
 namespace quillon::vision {
@@ -15,9 +16,27 @@ namespace quillon::vision {
 // the image when the picture hangs over its edge.
 //
 // `pump`, when given, is called now and then during the search (at most
-// every 10 ms) so that the calling thread's windows stay responsive.
+// every 10 ms) so that the calling thread's windows stay responsive. `stop`
+// is asked at least every few milliseconds of work; once it says stop the
+// search gives up and finds nothing.
 SearchResult RandomAnchorSearch(std::string_view image, std::string_view picture, int32_t colour_similarity,
                                 bool use_colour_similarity, int32_t count_similarity, bool use_count_similarity,
-                                const std::function<void()>& pump = {});
+                                const std::function<void()>& pump = {}, const StopCheck& stop = {});
+
+// The same search from a given anchor pixel (x, y) of the picture (the one
+// RandomAnchorSearch picks at random); nothing found for an anchor outside
+// the picture.
+//
+// Which position it returns depends only on the anchor: positions are taken
+// column by column, x outer, y inner, and the first whose pixel is within
+// the tolerance of the anchor's colour and at which enough of the picture's
+// pixels agree wins. The pixels compared for a position are those of the
+// picture's columns that lie inside the image, down to the image's bottom
+// edge; none when the picture's top would lie above the image. How the
+// search looks at them (the least likely to agree first, giving up as soon
+// as enough of them disagree) does not change which position wins.
+SearchResult AnchorSearch(std::string_view image, std::string_view picture, int32_t anchor_x, int32_t anchor_y,
+                          int32_t colour_similarity, int32_t count_similarity, const std::function<void()>& pump = {},
+                          const StopCheck& stop = {});
 
 }  // namespace quillon::vision

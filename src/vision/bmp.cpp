@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <limits>
 
@@ -125,6 +126,16 @@ RgbImage DecodeBmp(std::string_view b) {
   }
   return image;
 }
+
+namespace {
+
+// Qt loads its image-format plugins when a picture is first decoded, and
+// they belong to the thread that loaded them. Decoded first on a run's
+// worker, they would outlive it and corrupt the heap when the process ends;
+// loaded here, before main(), they belong to the main thread.
+[[maybe_unused]] const bool kImagePluginsOnTheMainThread = (QImageReader::supportedImageFormats(), true);
+
+}  // namespace
 
 RgbImage DecodeImage(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes);

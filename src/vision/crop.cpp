@@ -27,6 +27,9 @@ BmpImage CropImage(std::string_view image, int32_t x, int32_t y, int32_t w, int3
   BmpImage out(offset + size, '\0');
   platform::WriteBmpHeaders(out.data(), static_cast<int32_t>(width), static_cast<int32_t>(height), layout->bits,
                             0, static_cast<uint32_t>(offset - platform::kBmpHeadersSize));
+  // The image-size field stays 0, which a crop may leave; the file-size
+  // field is the whole length, which readers check.
+  platform::PutLe32(out.data() + 2, static_cast<uint32_t>(out.size()));
   if (layout->bits == 8) std::memcpy(out.data() + platform::kBmpHeadersSize, image.data() + 54, 1024);
 
   // Destination row i is the stride's worth of bytes from the source row

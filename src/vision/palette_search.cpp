@@ -1,7 +1,9 @@
 #include "vision/palette_search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "vision/bmp.h"
 
@@ -91,7 +93,7 @@ uint8_t PaletteIndex(uint8_t r, uint8_t g, uint8_t b) {
   return Cells()[static_cast<size_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3)];
 }
 
-SearchResult RowStripSearch(std::string_view image_bytes, std::string_view picture_bytes) {
+SearchResult RowStripSearch(std::string_view image_bytes, std::string_view picture_bytes, const StopCheck& stop) {
   IndexImage image = Reduce(image_bytes);
   IndexImage picture = Reduce(picture_bytes);
   if (image.bytes.empty() || picture.bytes.empty()) return {};
@@ -99,17 +101,30 @@ SearchResult RowStripSearch(std::string_view image_bytes, std::string_view pictu
   const size_t g = image.stride;
   const std::string& haystack = image.bytes;
   auto row = [&](int32_t j) { return std::string_view(picture.bytes).substr(picture.stride * static_cast<size_t>(j), w); };
+  // The rows above the first are compared, the least like the first row
+  // first: where the screen repeats the first row (a flat background) they
+  // turn a false occurrence away at once. All must agree, whatever the order.
+  std::vector<std::pair<size_t, int32_t>> rows;  // bytes unlike the first row, row
+  for (int32_t j = 1; j < picture.height; ++j) {
+    size_t unlike = 0;
+    for (size_t k = 0; k < w; ++k) unlike += row(j)[k] != row(0)[k];
+    rows.push_back({unlike, j});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
+  StopPoll poll(stop);
   size_t p = 0;
   for (;;) {
     const void* hit = p + w <= haystack.size() ? memmem(haystack.data() + p, haystack.size() - p, picture.bytes.data(), w)
                                                : nullptr;
     if (!hit) return {};
     size_t at = static_cast<size_t>(static_cast<const char*>(hit) - haystack.data());
+    if (poll(at - p + w)) return {};
     bool all = true;
-    for (int32_t j = 1; j < picture.height && all; ++j) {
-      size_t from = at + g * static_cast<size_t>(j);
-      all = from + w <= haystack.size() && std::string_view(haystack).substr(from, w) == row(j);
+    for (size_t k = 0; k < rows.size() && all; ++k) {
+      size_t from = at + g * static_cast<size_t>(rows[k].second);
+      all = from + w <= haystack.size() && std::string_view(haystack).substr(from, w) == row(rows[k].second);
+      if (poll(w)) return {};
     }
     if (all) {
       int64_t left = static_cast<int64_t>(at % g);

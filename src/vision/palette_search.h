@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "vision/search_result.h"
 
 namespace quillon::vision {
@@ -23,7 +24,8 @@ uint8_t PaletteIndex(uint8_t r, uint8_t g, uint8_t b);
 // Mode A: the centre of the first exact match of the picture in the image
 // after both are reduced to the fixed palette. The search runs over the
 // image's rows as one string of palette indexes, bottom row first and each
-// row padded to a multiple of 4 bytes with index 0.
-SearchResult RowStripSearch(std::string_view image, std::string_view picture);
+// row padded to a multiple of 4 bytes with index 0. `stop` is asked every
+// few milliseconds of work; once it says stop nothing is found.
+SearchResult RowStripSearch(std::string_view image, std::string_view picture, const StopCheck& stop = {});
 
 }  // namespace quillon::vision

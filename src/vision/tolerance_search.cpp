@@ -224,7 +224,7 @@ void QuickTest(const uint8_t* row, size_t count, const Patterns& t, const uint8_
 
 ToleranceResult TolerancePixelSearch(std::string_view image_bytes, std::string_view picture_bytes, uint32_t left,
                                      uint32_t top, uint32_t right, uint32_t bottom, std::string_view delta,
-                                     int32_t similarity, int32_t direction) {
+                                     int32_t similarity, int32_t direction, const StopCheck& stop) {
   ToleranceResult not_found{0, {}};
   if (image_bytes.empty() || picture_bytes.empty() || delta.empty()) return not_found;
   if (image_bytes.substr(0, 2) != "BM" || picture_bytes.substr(0, 2) != "BM") return not_found;
@@ -307,7 +307,9 @@ ToleranceResult TolerancePixelSearch(std::string_view image_bytes, std::string_v
   std::vector<uint64_t> bits, second_bits;
   const Patterns anchor_patterns(anchor.colour, test.widest());
   const Patterns second_patterns(second ? second->colour : anchor.colour, test.widest());
+  StopPoll poll(stop);
   for (uint32_t step = 0; step <= bottom - top; ++step) {
+    if (poll(count)) return not_found;
     uint32_t y = upwards ? bottom - step : top + step;
     QuickTest(pixel(left + anchor.dx, y + anchor.dy), count, anchor_patterns, test.widest(), anchor.colour, bits);
     if (second) {
@@ -322,6 +324,7 @@ ToleranceResult TolerancePixelSearch(std::string_view image_bytes, std::string_v
         int bit = leftwards ? 63 - __builtin_clzll(set) : __builtin_ctzll(set);
         set &= ~(uint64_t{1} << bit);
         uint32_t x = left + static_cast<uint32_t>(word * 64 + static_cast<size_t>(bit));
+        if (poll(samples.size())) return not_found;
         if (test(anchor.colour, pixel(x + anchor.dx, y + anchor.dy)) && matches(x, y)) {
           return {1, {static_cast<int32_t>(x), static_cast<int32_t>(y)}};
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "vision/search_result.h"
 
 namespace quillon::vision {
@@ -25,9 +26,10 @@ struct ToleranceResult {
 //     colour (transparency).
 //   direction 0: rows top to bottom, columns left to right; 1 bottom to top;
 //     2 right to left; 3 (or more) both reversed.
-// Images of any depth are read as 24-bit.
+// Images of any depth are read as 24-bit. `stop` is asked every few
+// milliseconds of work; once it says stop nothing is found.
 ToleranceResult TolerancePixelSearch(std::string_view image, std::string_view picture, uint32_t left, uint32_t top,
                                      uint32_t right, uint32_t bottom, std::string_view delta, int32_t similarity,
-                                     int32_t direction);
+                                     int32_t direction, const StopCheck& stop = {});
 
 }  // namespace quillon::vision

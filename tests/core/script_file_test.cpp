@@ -103,6 +103,40 @@ TEST(ScriptFile, RandomBytesNeverReadOutOfBounds) {
   }
 }
 
+TEST(ScriptFile, AFileReadAndWrittenUnchangedKeepsEveryByte) {
+  // Cells as files made elsewhere hold them: the euro sign of code page
+  // 936, bytes that start no character, a character broken off, codes the
+  // converter would write back differently.
+  std::string file = Record(0, "\x80") + Record(1, "x\x81\x30y") + Record(1, "\xFF") + Record(1, "\xA8\xBC") +
+                     Record(1, "\x96\x30\xBA\x35") + Record(1, "\xFE\x76") + Record(1, "\xA2\xE3") +
+                     Record(1, "ab\xB5") + Record(0, "\x81mark") + Record(1, "") + Record(1, "") +
+                     Record(1, "") + Record(1, "") + Record(1, "") + Record(1, "") + Record(1, "\xB5\xC8\x80");
+  EXPECT_EQ(EncodeScriptFile(DecodeScriptFile(file)), file);
+
+  // A random file of well-formed records comes back byte for byte.
+  std::mt19937 random(11);
+  std::string random_file;
+  for (int record = 0; record < 8 * 300; ++record) {
+    std::string text(random() % 40, '\0');
+    for (char& c : text) c = static_cast<char>(1 + random() % 255);
+    random_file += Record(record % 8 == 0 ? 0 : 1, text);
+  }
+  EXPECT_EQ(EncodeScriptFile(DecodeScriptFile(random_file)), random_file);
+}
+
+TEST(ScriptFile, BookmarksThatDifferInBytesWithoutCharactersStayApart) {
+  RowStore store;
+  std::string file;
+  for (const char* name : {"\x81\x20", "\x82\x20"}) {
+    file += Record(0, name);
+    for (int c = 1; c < kColumnCount; ++c) file += Record(1, "");
+  }
+  LoadScriptFile(file, store);
+  ASSERT_EQ(store.count(), 2);
+  EXPECT_EQ(FindBookmark(store, store.text(1, kBookmarkColumn)), 1);
+  EXPECT_EQ(FindBookmark(store, store.text(0, kBookmarkColumn)), 0);
+}
+
 TEST(ScriptFile, LoadReplacesTheRows) {
   RowStore store;
   store.insertRow(-1, Row({"old"}));

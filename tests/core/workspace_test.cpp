@@ -1,6 +1,12 @@
 #include "core/project/workspace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
 
 #include "core/project/script_file.h"
 #include "core/rows/row_store.h"
@@ -138,6 +144,47 @@ TEST_F(Workspace, SaveWritesTheScriptOrSaysWhyNot) {
   EXPECT_FALSE(workspace.SaveProject());
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"错误|" + (elsewhere / "gone" / "脚本.edb").string() + "\r\n保存失败"}));
+}
+
+// What a save killed halfway leaves: the hidden temporary file it was
+// writing, no longer locked by anybody.
+void LeaveTemporary(const std::filesystem::path& path) { std::ofstream(path) << "half a script"; }
+
+TEST_F(Workspace, TemporariesOfSavesCutShortGoWhenTheProjectIsOpenedOrSaved) {
+  std::filesystem::path folder = makeProject("p", {Row({"", "等待", "2"})}, false);
+  LeaveTemporary(folder / ".脚本.edb.a1B2c3");
+  LeaveTemporary(folder / ".配置.ini.Zz9900");
+  // A save in progress elsewhere holds a lock on its temporary file.
+  LeaveTemporary(folder / ".脚本.edb.Live00");
+  int live = ::open((folder / ".脚本.edb.Live00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  // Names of other patterns are not ours.
+  const char* others[] = {".脚本.edb.abc", "脚本.edb.abcdef", ".脚本.edb.abc-ef", ".脚本.edb.abcdefg", ".other.abcdef",
+                          ".脚本.edb.abcdef.x"};
+  for (const char* name : others) LeaveTemporary(folder / name);
+  std::filesystem::create_directory(folder / ".脚本.edb.Dir000");
+
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename());
+    return found;
+  };
+  std::set<std::string> kept(std::begin(others), std::end(others));
+  kept.insert({"脚本.edb", "配置.ini", ".脚本.edb.Live00", ".脚本.edb.Dir000"});
+
+  ASSERT_EQ(workspace.LoadProject(folder), std::nullopt);
+  EXPECT_EQ(names(), kept);
+
+  LeaveTemporary(folder / ".脚本.edb.q0q0q0");
+  EXPECT_TRUE(workspace.SaveProject());
+  EXPECT_EQ(names(), kept);
+
+  ::close(live);  // the other save is over, without finishing
+  dialogs.folders = {folder.string()};
+  workspace.OpenProject();
+  kept.erase(".脚本.edb.Live00");
+  kept.insert("data");
+  EXPECT_EQ(names(), kept);
 }
 
 TEST_F(Workspace, ProjectSettingsLiveInTheCurrentProject) {

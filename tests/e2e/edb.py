@@ -7,7 +7,8 @@ COLUMNS = 8
 
 
 def record(marker, text):
-    data = text.encode("gb18030")
+    """A record; a text given as bytes is written as it stands."""
+    data = text if isinstance(text, bytes) else text.encode("gb18030")
     return bytes([marker]) + struct.pack("<iiii", -1, -1, 0, 0) + data + b"\0\0"
 
 

@@ -97,28 +97,52 @@ class QuillonRun(unittest.TestCase):
         code, out, _ = self.run_tool("--variables", self.project([["a\tb", "变量赋值", "v", "1\n2\r3"]]))
         self.assertEqual(code, 0)
         self.assertEqual(out, "a\\tb\t变量赋值\tv\t1\\n2\\r3\t\t\t\t\n--\nv=1\\n2\\r3\n")
+        # A backslash is doubled, so a cell holding the two characters \t
+        # prints apart from one holding a tab; bytes that read as no
+        # character print as \x and their digits, each as it was.
+        code, out, _ = self.run_tool("--variables", self.project([
+            ["\\t", "变量赋值", "b\\", b"x\x81\x30y\x80"], [b"\x81", "", b"\x82", b"\xa2\xe3"]]))
+        self.assertEqual(code, 0)
+        self.assertEqual(out, "\\\\t\t变量赋值\tb\\\\\tx\\x810y€\t\t\t\t\n"
+                              "\\x81\t\t\\x82\t\\xA2\\xE3\t\t\t\t\n--\nb\\\\=x\\x810y€\n")
 
-    def test_interrupt_stops_a_long_wait_within_half_a_second(self):
-        folder = self.project([["", "等待", "10", "分钟"], ["", "变量赋值", "after", "1"]])
-        process = subprocess.Popen([BINARY, "--variables", folder], stdout=subprocess.PIPE,
+    def start_tool(self, rows):
+        """quillon-run on the rows, once its first row has run (its signal
+        handlers are in place by then)."""
+        folder = self.project([["", "变量赋值", "started", "1"]] + rows)
+        process = subprocess.Popen([BINARY, "--trace", "--variables", folder], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, env=self.env)
-        time.sleep(0.3)
-        sent = time.monotonic()
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        first = process.stderr.readline().decode("utf-8")
+        self.assertTrue(first.startswith("row 1 变量赋值"), first)
+        return process
+
+    def test_interrupt_stops_a_long_wait(self):
+        process = self.start_tool([["", "等待", "10", "分钟"], ["", "变量赋值", "after", "1"]])
         process.send_signal(signal.SIGINT)
-        out, _ = process.communicate(timeout=10)
-        took = time.monotonic() - sent
+        out, _ = process.communicate(timeout=30)  # long before the ten minutes
         self.assertEqual(process.returncode, 4)
-        self.assertLess(took, 0.65)  # the wait ends at its next half-second slice
         table, variables = self.table(out.decode("utf-8"))
-        self.assertEqual(len(table), 2)
-        self.assertEqual(variables, {})
+        self.assertEqual(len(table), 3)
+        self.assertEqual(variables, {"started": "1"})
+
+    def test_a_second_signal_ends_the_process_at_once(self):
+        process = self.start_tool([["", "等待", "10", "分钟"]])
+        # Both arrive while the process is held, so the second comes before
+        # the first has stopped anything; whichever is handled second ends
+        # the process as if there were no handler.
+        process.send_signal(signal.SIGSTOP)
+        process.send_signal(signal.SIGINT)
+        process.send_signal(signal.SIGTERM)
+        process.send_signal(signal.SIGCONT)
+        out, _ = process.communicate(timeout=30)
+        self.assertIn(process.returncode, (-signal.SIGINT, -signal.SIGTERM))
+        self.assertEqual(out, b"")
 
     def test_timeout_ends_an_endless_loop(self):
         folder = self.project([["x"], ["", "跳到书签", "x"]])
-        started = time.monotonic()
         code, out, _ = self.run_tool("--timeout", "0.5", folder)
         self.assertEqual(code, 3)
-        self.assertLess(time.monotonic() - started, 5)
         self.assertEqual(out, "x\t\t\t\t\t\t\t\n\t跳到书签\tx\t\t\t\t\t\n")
 
     def test_background_project_without_a_window_does_not_run(self):

@@ -57,7 +57,7 @@ class X11Find(unittest.TestCase):
     def clicks(self, probe, *args):
         result = subprocess.run([RUN, *args], capture_output=True, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        return [line for line in probe.lines() if line.startswith("button press")]
+        return [line for line in probe.lines_to_mark(RUN, self.env) if line.startswith("button press")]
 
     def test_each_mode_on_the_screen(self):
         wx, wy = WINDOW_AT
@@ -100,7 +100,7 @@ class X11Find(unittest.TestCase):
                                   background=True)
             lines = self.clicks(bound, "--bind", str(bound.window), folder)
             self.assertEqual(lines, ["button press 1 at %d,%d state=0x0 send=1" % (PICTURE_AT[0] + 2, PICTURE_AT[1] + 3)])
-            self.assertEqual(cover.lines(0.2), [])
+            self.assertEqual(cover.lines_to_mark(RUN, self.env), [])
         finally:
             cover.stop()
             bound.stop()

@@ -60,7 +60,7 @@ class X11Input(unittest.TestCase):
             ["", "字符输入2", "t"],
         ]))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        lines = probe.lines()
+        lines = probe.lines_to_mark(RUN, self.env)
         self.assertIn("button press 1 at 50,70 state=0x0 send=0", lines)
         self.assertIn("button release 1 at 50,70 state=0x100 send=0", lines)
         # "字符输入2" types only what its stroke table holds: no space and no
@@ -76,30 +76,58 @@ class X11Input(unittest.TestCase):
             ["", "键盘", "C键", "Shift", "单击", "", "真"],
         ], background=True))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        lines = bound.lines()
+        lines = bound.lines_to_mark(RUN, self.env)
         self.assertEqual(lines[:3], ["motion at 10,20 send=1", "button press 1 at 10,20 state=0x0 send=1",
                                      "button release 1 at 10,20 state=0x100 send=1"])
         self.assertEqual(typed(lines), "bC")
         self.assertTrue(all("send=1" in line for line in lines))
-        self.assertEqual(focused.lines(0.2), [])
+        self.assertEqual(focused.lines_to_mark(RUN, self.env), [])
 
     def test_closing_the_bound_window_ends_the_run(self):
         bound = self.probe("--no-focus")
         folder = self.project([
+            ["loop"],
             ["", "鼠标动作", "1", "1", "左键", "单击", "真"],
-            ["", "等待", "500", "毫秒"],
-            ["", "鼠标动作", "1", "1", "左键", "单击", "真"],
-            ["", "变量赋值", "after", "1"],
+            ["", "等待", "20", "毫秒"],
+            ["", "跳到书签", "loop"],
         ], background=True)
-        run = subprocess.Popen([RUN, "--variables", "--bind", str(bound.window), folder],
+        run = subprocess.Popen([RUN, "--bind", str(bound.window), folder],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
-        time.sleep(0.2)
+        self.addCleanup(lambda: run.poll() is None and (run.kill(), run.wait()))
+        # Once a click has arrived the run is going; then the window closes.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            line = bound.line(deadline - time.monotonic())
+            if line is None or line.startswith("button press"):
+                break
         bound.stop()
         out, err = run.communicate(timeout=30)
         self.assertEqual(run.returncode, 0)
         self.assertEqual(err.decode(), "错误: 该句柄错误%d,窗口是否已被关闭！\n" % bound.window)
-        self.assertTrue(out.decode().endswith("--\n"))  # "after" was never set
+        self.assertEqual(len(out.decode().splitlines()), 4)
 
+    def test_losing_the_x_server_stops_the_run_and_says_so(self):
+        server = Xvfb()  # of this test's own: it ends it
+        env = server.env(dict(os.environ, QUILLON_HOME=self.temp.name))
+        folder = self.project([
+            ["", "键盘", "F16键", "无", "单击"],  # puts F16 on a spare key, given back at the end
+            ["loop"],
+            ["", "键盘", "A键", "无", "单击"],
+            ["", "等待", "20", "毫秒"],
+            ["", "跳到书签", "loop"],
+        ])
+        run = subprocess.Popen([RUN, "--trace", folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.addCleanup(lambda: run.poll() is None and (run.kill(), run.wait()))
+        try:
+            first = run.stderr.readline().decode("utf-8")
+            self.assertTrue(first.startswith("row 1 键盘: done"), first)
+        finally:
+            server.process.kill()
+            server.stop()
+        out, err = run.communicate(timeout=30)
+        self.assertEqual(run.returncode, 5, err.decode())
+        self.assertEqual(err.decode().count("X 服务器连接已断开"), 1)
+        self.assertEqual(len(out.decode().splitlines()), 5)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

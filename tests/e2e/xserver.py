@@ -6,7 +6,10 @@ import os
 import select
 import signal
 import subprocess
+import tempfile
 import time
+
+import edb
 
 
 def _die_with_parent():
@@ -51,7 +54,7 @@ class Xvfb:
 
 
 class Probe:
-    """A probe window; lines() returns what it printed since the last call."""
+    """A probe window, and what it prints."""
 
     def __init__(self, binary, env, *args):
         self.process = subprocess.Popen([binary, *args], stdout=subprocess.PIPE, env=env,
@@ -78,12 +81,24 @@ class Probe:
         line, self.buffer = self.buffer.split(b"\n", 1)
         return line.decode("utf-8")
 
-    def lines(self, quiet=0.4):
+    def lines_to_mark(self, run, env, timeout=10):
+        """The lines printed for everything sent to the probe so far.
+
+        quillon-run (the binary `run`) sends the probe's window a mark, a
+        motion and a button release at (1234, 4321); it arrives after all
+        that came before it, so the lines before it are all there is."""
+        with tempfile.TemporaryDirectory() as folder:
+            edb.write_project(folder, [["", "鼠标动作", "1234", "4321", "左键", "放开", "真"]], background=True)
+            subprocess.run([run, "--bind", str(self.window), folder], env=env, capture_output=True,
+                           timeout=60, check=True)
         out = []
+        deadline = time.monotonic() + timeout
         while True:
-            line = self.line(quiet)
+            line = self.line(max(0, deadline - time.monotonic()))
             if line is None:
-                return out
+                raise AssertionError("the probe did not print the mark; it printed %r" % out)
+            if line.startswith("button release 1 at 1234,4321 "):
+                return [kept for kept in out if " at 1234,4321 " not in kept]
             out.append(line)
 
     def stop(self):

@@ -161,5 +161,18 @@ TEST_F(Input, TypeTextByStrokes) {
                  "keyEvent 16 up", "keyEvent 54 up", "wait 50"}));
 }
 
+TEST_F(Input, TypingStopsBetweenStrokesWhenAsked) {
+  // Asked before each stroke: the third question says stop.
+  int asked = 0;
+  StopCheck third = [&] { return ++asked >= 3; };
+  ops.SendKeysText("abcdef", third);
+  EXPECT_EQ(desktop.log(), (Log{"typeUnicode U+0061", "typeUnicode U+0062"}));
+  desktop.clearLog();
+  asked = 0;
+  ops.TypeTextByStrokes("abcdef", third);
+  EXPECT_EQ(desktop.log(), (Log{"keyEvent 65 down", "keyEvent 65 up", "wait 50", "keyEvent 66 down",
+                                "keyEvent 66 up", "wait 50"}));
+}
+
 }  // namespace
 }  // namespace quillon::input

@@ -21,6 +21,7 @@
 #endif
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #define QUILLON_GTEST_XVFB
 #include "support/xvfb.h"
 
@@ -56,11 +57,24 @@ class X11 : public ::testing::Test {
     window = std::stoi(ready->substr(6));
   }
 
-  // The probe's lines that start with `prefix`, as they arrive within a
-  // short quiet time.
+  // The lines a probe printed for the events that the calls so far sent
+  // it. A mark (a motion event sent to its window) follows those events,
+  // so once the mark is printed, all of them are.
+  Lines upToMark(Subprocess& of, WindowHandle at) {
+    desktop->postMessage(at, kWmMouseMove, 0, 1234 | (4321 << 16));
+    Lines lines = of.readUntil("motion at 1234,4321 ", 10s);
+    if (lines.empty() || lines.back().rfind("motion at 1234,4321 ", 0) != 0) {
+      ADD_FAILURE() << "the probe did not print the mark";
+      return lines;
+    }
+    lines.pop_back();
+    return lines;
+  }
+
+  // The probe's lines that start with `prefix`, up to the mark.
   Lines events(const std::string& prefix) {
     Lines matching;
-    for (const std::string& line : probe->drain(300ms)) {
+    for (const std::string& line : upToMark(*probe, window)) {
       if (line.rfind(prefix, 0) == 0) matching.push_back(line);
     }
     return matching;
@@ -94,7 +108,7 @@ TEST_F(X11, WindowQueries) {
 
   probe->stop();
   // The server takes the window away when it notices its client has gone.
-  for (int i = 0; i < 100 && desktop->isWindow(window); ++i) std::this_thread::sleep_for(20ms);
+  testing::WaitUntil([&] { return !desktop->isWindow(window); }, 10s);
   // A window that is gone answers like any window that never was.
   EXPECT_FALSE(desktop->isWindow(window));
   EXPECT_FALSE(desktop->windowRect(window).has_value());
@@ -180,9 +194,11 @@ TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
 
 TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
   Subprocess other({ProbePath(), "--at", "600,100"});  // takes the focus
-  ASSERT_TRUE(other.readLine(5s));
+  std::optional<std::string> ready = other.readLine(5s);
+  ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0);
+  WindowHandle other_window = std::stoi(ready->substr(6));
   desktop->setCursorPos(700, 200);
-  other.drain(300ms);
+  upToMark(other, other_window);  // the pointer's arrival
   input::MissingComponent none;
   input::InputOps ops(*desktop, {&none, &none, &none});
   ops.PostMouseAction(window, 10, 20, 1, 1);
@@ -198,7 +214,7 @@ TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys[1], "key press char=U+0061 sym=0x61 state=0x4 send=1");
   EXPECT_EQ(keys[3], "key release char=U+0061 sym=0x61 state=0x0 send=1");
-  EXPECT_TRUE(other.drain(200ms).empty());  // nothing went to the focused window
+  EXPECT_TRUE(upToMark(other, other_window).empty());  // nothing went to the focused window
 }
 
 TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
@@ -209,11 +225,9 @@ TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
   testing::TempFolder folder;
   std::ofstream(folder / "in") << "外部\ttext";
   Subprocess in({"/usr/bin/xclip", "-i", "-quiet", "-selection", "clipboard", (folder / "in").string()});
+  // Our own text stays until the other client has taken the clipboard.
   std::string got;
-  for (int i = 0; i < 50 && got.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    got = desktop->clipboardText();
-  }
+  testing::WaitUntil([&] { return (got = desktop->clipboardText()) == "外部\ttext"; }, 10s);
   EXPECT_EQ(got, "外部\ttext");
 }
 
@@ -295,14 +309,19 @@ TEST(X11Server, AServerThatGoesAwayEndsNothing) {
   ::setenv("DISPLAY", outer.c_str(), 1);
   ASSERT_TRUE(desktop);
   desktop->setClipboardText("x");
+  desktop->keyEvent(0x7F, false);  // F16: put on a spare key, to be given back
+  desktop->keyEvent(0x7F, true);
+  EXPECT_TRUE(desktop->connected());
   second.TearDown();
-  std::this_thread::sleep_for(200ms);
+  // The loss shows without a call on the connection.
+  EXPECT_TRUE(testing::WaitUntil([&] { return !desktop->connected(); }, 10s));
   desktop->setCursorPos(1, 1);
   desktop->keyEvent('A', false);
   desktop->typeUnicode(U'你');
   EXPECT_FALSE(desktop->isWindow(desktop->desktopWindow() + 1));
   EXPECT_EQ(desktop->clipboardText(), "x");
   EXPECT_EQ(desktop->windowText(1), "");
+  desktop.reset();  // returns: the spare key is not given back to nobody
 }
 
 }  // namespace

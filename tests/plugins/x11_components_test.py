@@ -46,7 +46,7 @@ class X11Components(unittest.TestCase):
         edb.write_project(folder, rows)
         result = subprocess.run([RUN, folder], capture_output=True, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        return result.stderr.decode(), self.probe.lines()
+        return result.stderr.decode(), self.probe.lines_to_mark(RUN, self.env)
 
     def test_tianshi_moves_clicks_presses_and_types(self):
         err, lines = self.run_rows([

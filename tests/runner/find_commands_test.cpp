@@ -70,6 +70,22 @@ TEST_F(Find, EachModeWholeAndInARectangle) {
   }
 }
 
+TEST_F(Find, ASearchGivenUpForAStopActsOnNothing) {
+  // Between runs the runner's flag is down: a stop stands requested, and the
+  // search gives up at its first look at it. A given-up search neither
+  // takes the success action nor jumps to the failure bookmark.
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line); });
+  for (const char* query : {"A-0,0,0,0", "B90-0,0,0,0", "C90-0,0,0,0", "D90-0,0,0,0"}) {
+    SCOPED_TRACE(query);
+    script({Row({"", "找图", "p.bmp", query, "鼠标移动;偏移:0,0;", "书签:miss"}), Row({"miss"})});
+    desktop.clearLog();
+    ASSERT_FALSE(runner.running());
+    EXPECT_EQ((*runner.commands().lookup("找图"))(0), -1);
+    EXPECT_TRUE(desktop.log("setCursorPos").empty());
+  }
+}
+
 TEST_F(Find, TemplateMatchingLeavesNoTemporaryFile) {
   testing::TempFolder temp;
   ::setenv("TMPDIR", temp.path().c_str(), 1);

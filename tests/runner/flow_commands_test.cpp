@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/runner_fixture.h"
+#include "support/wait_until.h"
 
 namespace quillon {
 namespace {
@@ -42,15 +43,15 @@ TEST_F(Flow, WaitGoesInSlicesOfHalfASecond) {
 
 TEST_F(Flow, StopDuringAWaitEndsItAfterTheCurrentSlice) {
   desktop.real_waits = true;
-  script({Row({"", "等待", "1250", "毫秒"}), Row({"", "变量赋值", "after", "1"})});
-  auto start = std::chrono::steady_clock::now();
+  script({Row({"", "等待", "10", "分钟"}), Row({"", "变量赋值", "after", "1"})});
   runner.StartRun();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // In the first slice of half a second.
+  ASSERT_TRUE(testing::WaitUntil([&] { return desktop.log("wait").size() >= 2; }));
   runner.StopRun();
-  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(desktop.log("wait"), (std::vector<std::string>{"wait 250"}));
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  size_t begun = desktop.log("wait").size();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20)));
+  // The slice in progress ends, and at most the one just beginning.
+  EXPECT_LE(desktop.log("wait").size(), begun + 1);
   EXPECT_EQ(runner.variables().get("after"), "");
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "support/runner_fixture.h"
+#include "support/wait_until.h"
 
 namespace quillon {
 namespace {
@@ -62,6 +64,29 @@ TEST_F(Commands, TypingCommandsTakeTheTextFromAVariable) {
   EXPECT_EQ(desktop.log(), (Log{"typeUnicode U+0031", "typeUnicode U+002B", "typeUnicode U+0031"}));
   EXPECT_EQ(dd.calls, (Log{"type 1+1"}));
   EXPECT_TRUE(dm.calls.empty());
+}
+
+TEST_F(Commands, AStopEndsALongTypingRowBetweenItsStrokes) {
+  // More than a billion strokes, and 100 000 characters 50 ms apart.
+  std::string repeats;
+  while (repeats.size() < (1 << 20)) repeats += "{a 9999}";
+  struct {
+    const char* command;
+    std::string text;
+    const char* stroke;
+  } cases[] = {{"字符输入", repeats, "typeUnicode"}, {"字符输入2", std::string(100000, 'a'), "keyEvent 65 up"}};
+  desktop.real_waits = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    script({Row({"", "变量赋值", "t", c.text}), Row({"", c.command, "t"}), Row({"", "变量赋值", "after", "1"})});
+    desktop.clearLog();
+    runner.StartRun();
+    ASSERT_TRUE(testing::WaitUntil([&] { return !desktop.log(c.stroke).empty(); })) << "the typing did not start";
+    runner.StopRun();
+    ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20))) << "the typing did not stop";
+    EXPECT_LT(desktop.log(c.stroke).size(), 100000u);
+    EXPECT_EQ(runner.variables().get("after"), "");
+  }
 }
 
 TEST_F(Commands, SwitchingTheInputComponent) {
@@ -128,10 +153,11 @@ TEST_F(Commands, TrackMoveTakesCurvedStepsThatStop) {
   script({Row({"", "轨迹移动", "1500", "900", "20"})});
   desktop.clearLog();
   runner.StartRun();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !desktop.log("setCursorPos").empty(); }));
   runner.StopRun();
-  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
-  EXPECT_LT(desktop.log("setCursorPos").size(), 20u);
+  size_t moved = desktop.log("setCursorPos").size();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(20)));
+  EXPECT_LE(desktop.log("setCursorPos").size(), moved + 1);
 }
 
 TEST(TrackPoints, AccelerateThenBrakeAlongACurve) {

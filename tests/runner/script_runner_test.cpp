@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/runner_fixture.h"
+#include "support/wait_until.h"
 
 namespace quillon {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(Loop, RowsWithoutJumpsRunOnceEach) {
 TEST_F(Loop, EndlessLoopEndsAtTheNextTestAfterStop) {
   script({Row({"x"}), Row({"", "跳到书签", "x"})});
   runner.StartRun();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(testing::WaitUntil([&] { return recorder.rows().size() > 4; }));
   runner.StopRun();
   ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
   std::vector<int> seen = recorder.rows();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/images.h"
+#include "vision/bmp.h"
 
 namespace quillon::vision {
 namespace {
@@ -46,6 +49,86 @@ TEST(RandomAnchorSearch, PictureMayHangOverTheEdge) {
     misses += !RandomAnchorSearch(image, MakeBmp(10, 10, picture), 100, true, 50, true).found();
   }
   EXPECT_LT(misses, 30);
+}
+
+// Mode C's rules as they are written, step by step: the search must give
+// what this gives, for every anchor.
+SearchResult Reference(const RgbImage& image, const RgbImage& picture, int32_t ax, int32_t ay, int64_t s_colour,
+                       int64_t s_count) {
+  auto packed = [](const RgbImage& im, int32_t x, int32_t y) {
+    const uint8_t* p = im.at(x, y);
+    return int64_t{p[2]} + 256 * p[1] + 65536 * p[0];
+  };
+  const int32_t W = image.width, H = image.height, w = picture.width, h = picture.height;
+  const int64_t n = int64_t{w} * h;
+  const int64_t needed = n * s_count / 100;
+  const int64_t allowed_misses = needed == n ? 1 : n - needed + 1;
+  const int64_t tolerance = std::abs(s_colour * 16777215 / 100000);
+  const int64_t anchor = packed(picture, ax, ay);
+  for (int32_t x = 0; x < W; ++x) {
+    for (int32_t y = 0; y < H; ++y) {
+      if (std::abs(packed(image, x, y) - anchor) > tolerance) continue;
+      int64_t hits = 0, misses = 0;
+      for (int32_t k = 0; k < w && misses < allowed_misses; ++k) {
+        for (int32_t r = 0; r < h; ++r) {
+          int32_t px = x + k - ax, py = y + r - ay;
+          if (px < 0 || px >= W || py < 0 || py >= H) break;
+          if (std::abs(packed(image, px, py) - packed(picture, k, r)) > tolerance) {
+            if (++misses >= allowed_misses) break;
+          } else if (++hits >= needed) {
+            return {x - ax, y - ay};
+          }
+        }
+      }
+    }
+  }
+  return {};
+}
+
+TEST(AnchorSearch, GivesWhatTheRulesGiveFromEveryAnchor) {
+  std::mt19937 random(3);
+  // A few colours near each other, so that many pixels lie close to the
+  // tolerances.
+  const int64_t bases[] = {0x102030, 0x102040, 0x80FF00, 0x000000};
+  auto colour = [&] {
+    int64_t c = bases[random() % 4] + static_cast<int64_t>(random() % 90) * (random() % 2 ? 1 : 256);
+    return Rgb{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+  };
+  const int32_t similarities[] = {-20, 0, 1, 50, 90, 99, 100, 101};
+  int found = 0;
+  for (int round = 0; round < 3000; ++round) {
+    int32_t W = 1 + static_cast<int32_t>(random() % 14), H = 1 + static_cast<int32_t>(random() % 14);
+    int32_t w = 1 + static_cast<int32_t>(random() % 5), h = 1 + static_cast<int32_t>(random() % 5);
+    std::vector<Rgb> palette = {colour(), colour(), colour()};
+    std::vector<Rgb> image_pixels(static_cast<size_t>(W * H)), picture_pixels(static_cast<size_t>(w * h));
+    bool flat = round % 3 == 0;
+    for (Rgb& p : image_pixels) p = flat ? palette[0] : palette[random() % 3];
+    for (Rgb& p : picture_pixels) p = palette[random() % (flat ? 2 : 3)];
+    std::string image = MakeBmp(W, H, [&](int32_t x, int32_t y) { return image_pixels[static_cast<size_t>(y * W + x)]; });
+    std::string picture = MakeBmp(w, h, [&](int32_t x, int32_t y) { return picture_pixels[static_cast<size_t>(y * w + x)]; });
+    RgbImage decoded_image = DecodeImage(image), decoded_picture = DecodeImage(picture);
+    int32_t s_colour = similarities[random() % 8], s_count = similarities[random() % 8];
+    for (int32_t ax = 0; ax < w; ++ax) {
+      for (int32_t ay = 0; ay < h; ++ay) {
+        SearchResult expected = Reference(decoded_image, decoded_picture, ax, ay, s_colour, s_count);
+        found += expected.found();
+        ASSERT_EQ(AnchorSearch(image, picture, ax, ay, s_colour, s_count), expected)
+            << "round " << round << " anchor " << ax << "," << ay << " similarities " << s_colour << "," << s_count;
+      }
+    }
+  }
+  EXPECT_GT(found, 100);  // the cases find something often enough to matter
+}
+
+TEST(AnchorSearch, AStopGivesUpTheSearch) {
+  // The picture is on the screen, but the search was stopped.
+  std::string image = MakeBmp(400, 300, Overlay(Noise(1), Noise(2), 300, 200, 10, 8));
+  std::string picture = MakeBmp(10, 8, Noise(2));
+  int asked = 0;
+  StopCheck stop = [&] { return ++asked > 0; };
+  EXPECT_EQ(AnchorSearch(image, picture, 0, 0, 100, 100, {}, stop), SearchResult{});
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(AnchorSearch(image, picture, 0, 0, 100, 100), (SearchResult{300, 200}));
 }
 
 }  // namespace

@@ -64,6 +64,26 @@ TEST(CropImage, DepthsAndColourTable) {
   EXPECT_EQ(CropImage(bmp4, 0, 0, 1, 1), "");
 }
 
+// The file-size field (offset 2) of a crop holds the whole file's length,
+// colour table and padding included; sources below 8 bits give no crop.
+TEST(CropImage, FileSizeFieldIsTheFileLength) {
+  for (int bits : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    uint32_t palette = bits <= 8 ? 4u << bits : 0;
+    size_t size = platform::BmpStride(13, bits) * 7;
+    std::string source(platform::kBmpHeadersSize + palette + size, '\x33');
+    platform::WriteBmpHeaders(source.data(), 13, 7, bits, static_cast<uint32_t>(size), palette);
+    std::string crop = CropImage(source, 2, 1, 5, 4);
+    if (bits < 8) {
+      EXPECT_EQ(crop, "");
+      continue;
+    }
+    ASSERT_GT(crop.size(), platform::kBmpHeadersSize);
+    EXPECT_EQ(platform::ReadLe32(crop.data() + 2), crop.size());
+    EXPECT_EQ(crop.size(), platform::ReadLe32(crop.data() + 10) + platform::BmpStride(5, bits) * 4);
+  }
+}
+
 TEST(ImageSize, FromBytesOrFile) {
   testing::TempFolder folder;
   std::string bmp = MakeBmp(37, 21, Noise(6));

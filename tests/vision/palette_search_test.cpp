@@ -45,6 +45,24 @@ TEST(RowStripSearch, CentreOfTheMatch) {
   EXPECT_EQ(RowStripSearch("", MakeBmp(30, 20, picture)), SearchResult{});
 }
 
+TEST(RowStripSearch, AStopGivesUpTheSearch) {
+  testing::PixelFunction picture = Blocks(8);
+  std::string image = MakeBmp(300, 260, Overlay(Blocks(7), picture, 100, 200, 30, 20));
+  int asked = 0;
+  StopCheck stop = [&] { return ++asked > 0; };
+  EXPECT_EQ(RowStripSearch(image, MakeBmp(30, 20, picture), stop), SearchResult{});
+  EXPECT_GT(asked, 0);
+}
+
+TEST(RowStripSearch, AFlatScreenWithAPictureFlatButOnePixel) {
+  // Every position of the bottom row matches; only the top row tells.
+  std::string image = Solid(200, 100, Rgb{200, 200, 200});
+  auto almost = [](int32_t x, int32_t y) { return x == 9 && y == 0 ? Rgb{0, 0, 0} : Rgb{200, 200, 200}; };
+  EXPECT_EQ(RowStripSearch(image, MakeBmp(10, 6, almost)), SearchResult{});
+  std::string with = MakeBmp(200, 100, Overlay([](int32_t, int32_t) { return Rgb{200, 200, 200}; }, almost, 50, 40, 10, 6));
+  EXPECT_EQ(RowStripSearch(with, MakeBmp(10, 6, almost)), (SearchResult{55, 42}));
+}
+
 TEST(RowStripSearch, ColoursOfOneEntryAreEqual) {
   std::string image = Solid(50, 40, Rgb{1, 1, 1});
   EXPECT_EQ(RowStripSearch(image, Solid(4, 2, Rgb{0, 0, 0})), (SearchResult{2, 38}));

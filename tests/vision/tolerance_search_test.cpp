@@ -26,6 +26,18 @@ testing::PixelFunction Black() {
   return [](int32_t, int32_t) { return Rgb{0, 0, 0}; };
 }
 
+TEST(TolerancePixelSearch, AStopGivesUpTheSearch) {
+  std::string image = MakeBmp(300, 200, Overlay(Noise(1), Noise(2), 250, 150, 12, 10));
+  std::string picture = MakeBmp(12, 10, Noise(2));
+  int asked = 0;
+  StopCheck stop = [&] { return ++asked > 0; };
+  ToleranceResult stopped = TolerancePixelSearch(image, picture, 0, 0, 299, 199, "111111", 90, 0, stop);
+  EXPECT_EQ(stopped.code, 0);
+  EXPECT_EQ(stopped.point, SearchResult{});
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(Whole(image, picture).point, (SearchResult{250, 150}));
+}
+
 TEST(TolerancePixelSearch, ToleranceAndSimilarity) {
   Rgb base{100, 100, 100};
   struct {

@@ -46,6 +46,9 @@ void ProjectWorkspace::showDisplayName() {
 
 std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::path& folder) {
   std::filesystem::path file = folder / kScriptFileName;
+  // A save that was killed halfway left its temporary file behind.
+  RemoveStaleTemporaries(file);
+  RemoveStaleTemporaries(folder / ProjectSettings::kFileName);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     // A folder without a script file is an empty script: the rows of the

@@ -9,6 +9,9 @@
 namespace quillon {
 namespace {
 
+constexpr char32_t kEuro = 0x20AC;
+constexpr unsigned char kEuroByte = 0x80;
+
 bool IsAscii(std::string_view text) {
   for (unsigned char c : text) {
     if (c >= 0x80) return false;
@@ -29,11 +32,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts the whole input; a byte that cannot be converted is replaced
-  // by `replacement` and skipped.
-  std::string convert(std::string_view in, std::string_view replacement) {
-    std::string out;
-    out.reserve(in.size() * 3 / 2 + 8);
+  // Converts the whole input, appending to `out`; false (with `out` cut
+  // back) when any of it cannot be converted.
+  bool convert(std::string_view in, std::string& out) {
+    size_t start = out.size();
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
     size_t src_left = in.size();
@@ -43,19 +45,12 @@ class Converter {
       size_t dst_left = sizeof buffer;
       size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
       out.append(buffer, static_cast<size_t>(dst - buffer));
-      if (rc != static_cast<size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      if (errno == EILSEQ) {
-        out.append(replacement);
-        ++src;
-        --src_left;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      } else {  // EINVAL: an incomplete sequence at the very end
-        out.append(replacement);
-        src_left = 0;
+      if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+        out.resize(start);
+        return false;
       }
     }
-    return out;
+    return true;
   }
 
  private:
@@ -72,8 +67,13 @@ Converter& ToGb18030() {
   return converter;
 }
 
-// Length of the GB18030 character that starts at text[i], or 1 for a byte
-// that starts no valid character.
+bool IsRawByte(char32_t c) { return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF; }
+
+// Code points that are not written with the converter's bytes.
+bool IsSpecial(char32_t c) { return c == kEuro || IsRawByte(c); }
+
+// Length of the GB18030 character that starts at text[i] by the shape of
+// its bytes, or 1 for a byte that starts no character.
 std::size_t CharLength(std::string_view text, std::size_t i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
@@ -90,16 +90,168 @@ std::size_t CharLength(std::string_view text, std::size_t i) {
   return 1;
 }
 
+void AppendRawByte(std::string& out, unsigned char byte) {
+  if (byte < 0x80) {
+    out.push_back(static_cast<char>(byte));
+  } else if (byte == kEuroByte) {
+    AppendUtf8(out, kEuro);
+  } else {
+    AppendUtf8(out, kRawByteBase + byte);
+  }
+}
+
+// Whether a UTF-8 text holds a code point the converter does not write.
+bool HasSpecial(std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::optional<char32_t> c = NextUtf8(utf8, i);
+    if (c && IsSpecial(*c)) return true;
+  }
+  return false;
+}
+
+// The code point of one whole GB18030 character, when the converter reads
+// it as one and writes it back with the same bytes.
+std::optional<std::string> RoundTrippingCharacter(std::string_view gb) {
+  std::string utf8;
+  if (!FromGb18030().convert(gb, utf8)) return std::nullopt;
+  std::size_t i = 0;
+  std::optional<char32_t> c = NextUtf8(utf8, i);
+  if (!c || i != utf8.size() || IsSpecial(*c)) return std::nullopt;
+  std::string back;
+  if (!ToGb18030().convert(utf8, back) || back != gb) return std::nullopt;
+  return utf8;
+}
+
+// Character by character, for texts the converter does not read whole and
+// back: each character that round-trips is kept, every other byte is kept
+// as itself.
+std::string DecodeByCharacter(std::string_view gb) {
+  std::string out;
+  out.reserve(gb.size() * 2);
+  std::size_t i = 0;
+  while (i < gb.size()) {
+    std::size_t length = CharLength(gb, i);
+    std::optional<std::string> character;
+    if (length > 1) character = RoundTrippingCharacter(gb.substr(i, length));
+    if (character) {
+      out += *character;
+    } else {
+      for (std::size_t k = 0; k < length; ++k) AppendRawByte(out, static_cast<unsigned char>(gb[i + k]));
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<unsigned char> RawByteOf(char32_t codepoint) {
+  if (!IsRawByte(codepoint)) return std::nullopt;
+  return static_cast<unsigned char>(codepoint - kRawByteBase);
+}
+
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  char32_t min;
+  if (c < 0x80) {
+    ++i;
+    return c;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    length = 2, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4, min = 0x10000;
+  } else {
+    ++i;
+    return std::nullopt;
+  }
+  if (i + length > text.size()) {
+    ++i;
+    return std::nullopt;
+  }
+  char32_t code = c & (0x3F >> (length - 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return std::nullopt;
+    }
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    ++i;
+    return std::nullopt;
+  }
+  i += length;
+  return code;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 std::string Gb18030ToUtf8(std::string_view gb) {
   if (IsAscii(gb)) return std::string(gb);
-  return FromGb18030().convert(gb, "\xEF\xBF\xBD");
+  // Most texts are read whole; the character-by-character way is for those
+  // that do not come back with the same bytes that way.
+  std::string utf8;
+  if (FromGb18030().convert(gb, utf8) && !HasSpecial(utf8)) {
+    std::string back;
+    if (ToGb18030().convert(utf8, back) && back == gb) return utf8;
+  }
+  return DecodeByCharacter(gb);
 }
 
 std::string Utf8ToGb18030(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  return ToGb18030().convert(utf8, "?");
+  std::string out;
+  out.reserve(utf8.size());
+  // Runs of ordinary characters go to the converter in one piece.
+  std::size_t run = 0;
+  auto flush = [&](std::size_t end) {
+    if (end <= run || ToGb18030().convert(utf8.substr(run, end - run), out)) return;
+    // GB18030 writes every character; should the converter refuse one
+    // anyway, that one becomes "?".
+    for (std::size_t k = run; k < end;) {
+      std::size_t from = k;
+      NextUtf8(utf8, k);
+      if (!ToGb18030().convert(utf8.substr(from, k - from), out)) out.push_back('?');
+    }
+  };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t at = i;
+    std::optional<char32_t> c = NextUtf8(utf8, i);
+    if (c && !IsSpecial(*c)) continue;
+    flush(at);
+    if (!c) {
+      out.push_back('?');
+    } else if (*c == kEuro) {
+      out.push_back(static_cast<char>(kEuroByte));
+    } else {
+      out.push_back(static_cast<char>(*RawByteOf(*c)));
+    }
+    run = i;
+  }
+  flush(utf8.size());
+  return out;
 }
 
 std::string_view CutGb18030(std::string_view gb, std::size_t max_bytes) {
@@ -113,55 +265,18 @@ std::string_view CutGb18030(std::string_view gb, std::size_t max_bytes) {
   return gb.substr(0, end);
 }
 
-namespace {
-
-// The code point of the UTF-8 character at text[i] and its length; nothing
-// for a byte that starts no valid character (overlong forms and surrogates
-// included).
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  char32_t min;
-  length = 1;
-  if (c < 0x80) return c;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + length > text.size()) return std::nullopt;
-  char32_t code = c & (0x3F >> (length - 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return code;
-}
-
-}  // namespace
-
 bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0, length = 1;
+  std::size_t i = 0;
   while (i < text.size()) {
-    if (!DecodeUtf8(text, i, length)) return false;
-    i += length;
+    if (!NextUtf8(text, i)) return false;
   }
   return true;
 }
 
 std::u32string Utf8ToUtf32(std::string_view utf8) {
   std::u32string out;
-  std::size_t i = 0, length = 1;
-  while (i < utf8.size()) {
-    std::optional<char32_t> code = DecodeUtf8(utf8, i, length);
-    out += code.value_or(U'\uFFFD');
-    i += code ? length : 1;
-  }
+  std::size_t i = 0;
+  while (i < utf8.size()) out += NextUtf8(utf8, i).value_or(U'\uFFFD');
   return out;
 }
 

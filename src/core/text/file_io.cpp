@@ -1,6 +1,7 @@
 #include "core/text/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,18 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     p += n;
     left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The name of a temporary of `name`: "." + name + "." + the six letters and
+// digits mkstemp puts in place of XXXXXX.
+bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (candidate.size() != prefix.size() + 6 || candidate.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < candidate.size(); ++i) {
+    char c = candidate[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   }
   return true;
 }
@@ -70,12 +83,32 @@ FileBytes ReadFileBytes(const std::filesystem::path& path) {
   return result;
 }
 
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTemporaryOf(it->path().filename().string(), name) || !it->is_regular_file(ec) || it->is_symlink(ec)) {
+      continue;
+    }
+    // A writer holds its lock until it has renamed the file; the lock of
+    // one that was killed went with it.
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  RemoveStaleTemporaries(path);
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(temp.data());
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  ::flock(fd, LOCK_EX);  // ours until it is renamed or removed
 
   mode_t mode = 0666 & ~ProcessUmask();
   struct stat old {};

@@ -18,7 +18,15 @@ FileBytes ReadFileBytes(const std::filesystem::path& path);
 // the same folder, are flushed to disk, and the new file is renamed over the
 // old one. A failure at any point leaves the old file as it was. An existing
 // file keeps its permissions.
+//
+// The new file is hidden: "." + the file's name + "." + six letters or
+// digits, locked while it is written. What a writer that was killed left
+// of its own kind is removed first.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files that writes of `path` cut short left beside
+// it (the hidden names above, no longer locked by a writer). Silent.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
 
 bool IsDirectory(const std::filesystem::path& path);
 bool IsRegularFile(const std::filesystem::path& path);

@@ -82,7 +82,7 @@ void ConvertRow(const XImage* image, int row, char* out) {
   }
 }
 
-Capturer::Capturer(Display* display) : display_(display) {
+Capturer::Capturer(const Connection& connection) : connection_(connection), display_(connection.display()) {
   int major, minor;
   Bool pixmaps;
   shm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps);
@@ -94,8 +94,9 @@ Capturer::~Capturer() { dropShared(); }
 
 void Capturer::dropShared() {
   if (segment_size_ == 0) return;
-  XShmDetach(display_, &segment_);
-  XSync(display_, False);
+  // A server that went away is not told, nor waited for.
+  if (connection_.alive()) XShmDetach(display_, &segment_);
+  if (connection_.alive()) XSync(display_, False);
   shmdt(segment_.shmaddr);
   segment_size_ = 0;
 }

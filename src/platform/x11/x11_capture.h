@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/bmp_format.h"
+#include "platform/x11/x11_connection.h"
 
 namespace quillon::platform::x11 {
 
@@ -15,7 +16,7 @@ namespace quillon::platform::x11 {
 // lock.
 class Capturer {
  public:
-  explicit Capturer(Display* display);
+  explicit Capturer(const Connection& connection);
   ~Capturer();
   Capturer(const Capturer&) = delete;
   Capturer& operator=(const Capturer&) = delete;
@@ -32,6 +33,7 @@ class Capturer {
   XImage* sharedImage(int width, int height);
   void dropShared();
 
+  const Connection& connection_;
   Display* display_;
   bool shm_ = false;
   bool composite_ = false;

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_connection.h"
 
+#include <poll.h>
+
 #include <mutex>
 #include <set>
 
@@ -63,6 +65,16 @@ Connection::~Connection() {
   if (alive()) XCloseDisplay(display_);
   std::lock_guard lock(g_displays_mutex);
   g_displays.erase(display_);
+}
+
+bool Connection::alive() const {
+  if (!alive_.load(std::memory_order_relaxed)) return false;
+  pollfd socket{ConnectionNumber(display_), 0, 0};
+  if (::poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    alive_.store(false, std::memory_order_relaxed);
+    return false;
+  }
+  return true;
 }
 
 void Connection::OnConnectionLost(Display*, void* self) {

@@ -21,7 +21,11 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   Display* display() const { return display_; }
-  bool alive() const { return alive_.load(std::memory_order_relaxed); }
+  // False once the server went away: Xlib noticed, or the socket was hung
+  // up (looked at without Xlib, so it can be asked at any time from any
+  // thread). After that no call may be made on the connection: Xlib, told
+  // of the loss, leaves it in a state where the next call waits for ever.
+  bool alive() const;
   Window root() const { return DefaultRootWindow(display_); }
 
  private:
@@ -29,7 +33,7 @@ class Connection {
   static void OnConnectionLost(Display* display, void* self);
 
   Display* display_;
-  std::atomic<bool> alive_{true};
+  mutable std::atomic<bool> alive_{true};
 };
 
 // Catches the protocol errors of the calls made while it lives, on this

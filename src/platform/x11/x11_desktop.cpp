@@ -29,18 +29,18 @@ X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<C
   int event_base, error_base, major, minor;
   xtest_ = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
   if (!xtest_) std::fprintf(stderr, "quillon: the X server has no XTEST extension: input rows do nothing\n");
-  keyboard_ = std::make_unique<Keyboard>(display());
-  capturer_ = std::make_unique<Capturer>(display());
+  keyboard_ = std::make_unique<Keyboard>(*connection_);
+  capturer_ = std::make_unique<Capturer>(*connection_);
 }
 
 X11Desktop::~X11Desktop() {
   std::lock_guard lock(mutex_);
   hotkeys_.reset();
-  if (connection_->alive()) {
-    keyboard_.reset();  // gives the spare keycodes back
-    capturer_.reset();
-  }
+  keyboard_.reset();  // gives the spare keycodes back, while the server is there
+  capturer_.reset();
 }
+
+bool X11Desktop::connected() { return connection_->alive(); }
 
 Point X11Desktop::cursorPos() {
   std::lock_guard lock(mutex_);

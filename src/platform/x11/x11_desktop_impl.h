@@ -45,6 +45,7 @@ class X11Desktop : public Desktop {
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
+  bool connected() override;
 
   Display* display() const { return connection_->display(); }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quillon::platform::x11 {
 
@@ -50,7 +51,7 @@ KeySym CharacterToKeysym(char32_t c) {
   return 0x01000000 | c;
 }
 
-Keyboard::Keyboard(Display* display) : display_(display) {
+Keyboard::Keyboard(const Connection& connection) : connection_(connection), display_(connection.display()) {
   load();
   for (int code = min_code_; code <= max_code_; ++code) {
     bool empty = true;
@@ -62,10 +63,13 @@ Keyboard::Keyboard(Display* display) : display_(display) {
 }
 
 Keyboard::~Keyboard() {
-  if (bound_.empty()) return;
+  // A server that went away, even during these calls, is not waited for.
   std::vector<KeySym> nothing(static_cast<size_t>(per_code_), NoSymbol);
-  for (KeyCode code : bound_) XChangeKeyboardMapping(display_, code, per_code_, nothing.data(), 1);
-  XSync(display_, False);
+  for (KeyCode code : bound_) {
+    if (!connection_.alive()) return;
+    XChangeKeyboardMapping(display_, code, per_code_, nothing.data(), 1);
+  }
+  if (!bound_.empty() && connection_.alive()) XSync(display_, False);
 }
 
 void Keyboard::load() {
@@ -103,12 +107,21 @@ std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym) {
 
 void Keyboard::prepare(const std::vector<KeySym>& keysyms) {
   load();
+  // Only as many as there are spare keycodes can be bound: a text of any
+  // length, with any number of characters the layout lacks, is looked at
+  // until those are found.
+  std::unordered_set<KeySym> present;
+  for (int code = min_code_; code <= max_code_; ++code) {
+    for (int level = 0; level < 2 && level < per_code_; ++level) {
+      present.insert(map_[static_cast<size_t>((code - min_code_) * per_code_ + level)]);
+    }
+  }
   std::vector<KeySym> missing;
-  for (KeySym keysym : keysyms) {
-    if (keysym == NoSymbol || find(keysym)) continue;
+  for (size_t i = 0; i < keysyms.size() && missing.size() < spare_.size(); ++i) {
+    KeySym keysym = keysyms[i];
+    if (keysym == NoSymbol || present.count(keysym)) continue;
     if (std::find(missing.begin(), missing.end(), keysym) == missing.end()) missing.push_back(keysym);
   }
-  if (missing.size() > spare_.size()) missing.resize(spare_.size());
   for (size_t i = 0; i < missing.size(); ++i) bind(missing[i], i == 0);
 }
 

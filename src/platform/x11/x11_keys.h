@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/x11/x11_connection.h"
+
 namespace quillon::platform::x11 {
 
 // The keysym a Windows virtual-key code stands for; NoSymbol for none.
@@ -22,10 +24,10 @@ KeySym CharacterToKeysym(char32_t codepoint);
 // spare keycode (one the layout leaves empty) to a keysym the layout lacks.
 // Spare keycodes stay bound until they are needed for another keysym (so a
 // text that repeats its characters changes the keymap once per character);
-// the destructor gives them all back.
+// the destructor gives them all back while the server is there.
 class Keyboard {
  public:
-  explicit Keyboard(Display* display);
+  explicit Keyboard(const Connection& connection);
   ~Keyboard();
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
@@ -51,6 +53,7 @@ class Keyboard {
   // from the last change and the last key first.
   Placement bind(KeySym keysym, bool wait);
 
+  const Connection& connection_;
   Display* display_;
   int min_code_ = 8, max_code_ = 255, per_code_ = 1;
   std::vector<KeySym> map_;

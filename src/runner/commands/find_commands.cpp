@@ -30,7 +30,15 @@ class FindHandlers : public RowHandlers {
 
   int32_t findPicture(int32_t row) {
     bool background = this->background(row);
-    return finish(row, searchPicture(row, background), background);
+    stopped_ = false;
+    SearchResult found = searchPicture(row, background);
+    // A search given up for a stop has no result to act on.
+    if (stopped_) {
+      runner_.traceNote("stopped");
+      why_.clear();
+      return -1;
+    }
+    return finish(row, found, background);
   }
 
   int32_t findColour(int32_t row) {
@@ -173,9 +181,10 @@ class FindHandlers : public RowHandlers {
       cropped = true;
     };
     SearchResult found;
+    StopCheck stop = [this] { return stopped_ = stopped_ || runner_.stopRequested(); };
     if (query->mode == "A") {
       crop();
-      found = vision::RowStripSearch(capture, *picture.bytes);
+      found = vision::RowStripSearch(capture, *picture.bytes, stop);
     } else if (query->mode == "B") {
       uint32_t left = static_cast<uint32_t>(range.left), top = static_cast<uint32_t>(range.top);
       uint32_t right = static_cast<uint32_t>(range.right), bottom = static_cast<uint32_t>(range.bottom);
@@ -184,16 +193,19 @@ class FindHandlers : public RowHandlers {
         right = static_cast<uint32_t>(vision::ImageWidth(capture));
         bottom = static_cast<uint32_t>(vision::ImageHeight(capture));
       }
-      vision::ToleranceResult result =
-          vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right, bottom, "111111", query->similarity, 0);
+      vision::ToleranceResult result = vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right, bottom,
+                                                                    "111111", query->similarity, 0, stop);
       if (result.code == 1) found = result.point;
     } else if (query->mode == "C") {
       crop();
-      found = vision::RandomAnchorSearch(capture, *picture.bytes, query->similarity, true, query->similarity, true);
+      found = vision::RandomAnchorSearch(capture, *picture.bytes, query->similarity, true, query->similarity, true, {},
+                                         stop);
     } else {
       // Every other letter: template matching through the vision bridge,
-      // which reads the capture from a file of its own.
+      // which reads the capture from a file of its own. The bridge's match
+      // is one call that cannot be interrupted; a stop is seen before it.
       crop();
+      if (StopAsked(stop)) return {};
       std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
       if (!file) return notFound("cannot write the capture to the temporary folder");
       found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
@@ -212,6 +224,7 @@ class FindHandlers : public RowHandlers {
   plugins::DmComponent& dm_;
   double similarity_ = 0;
   std::string why_;  // why the current row could not search, for the trace
+  bool stopped_ = false;  // the current row's search gave up for a stop
 };
 
 class RecognitionHandlers : public RowHandlers {

@@ -118,12 +118,12 @@ class InputHandlers : public RowHandlers {
   }
 
   int32_t sendKeys(int32_t row) {
-    ops_.SendKeysText(typedText(row));
+    ops_.SendKeysText(typedText(row), runner_.stopCheck());
     return -1;
   }
 
   int32_t typeStrokes(int32_t row) {
-    ops_.TypeTextByStrokes(typedText(row));
+    ops_.TypeTextByStrokes(typedText(row), runner_.stopCheck());
     return -1;
   }
 
