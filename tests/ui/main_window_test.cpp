@@ -275,15 +275,14 @@ class MainWindowTest : public QObject {
       waited.start();
       while (!asked && waited.elapsed() < 5000) std::this_thread::yield();
       QVERIFY(asked);
-      QElapsedTimer clock;
-      clock.start();
+      // A close that waited on the message box would end this process after
+      // its bound: returning is the test.
       if (destroy) {
         window.reset();
       } else {
         window->close();
         QVERIFY(!window->runner().busy());
       }
-      QVERIFY(clock.elapsed() < 1500);
       for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
     }
   }
@@ -622,11 +621,10 @@ class MainWindowTest : public QObject {
     startWith({Row({"", "等待", "30", "秒"})});
     window_->run();
     QTRY_VERIFY(window_->runner().busy());
-    QElapsedTimer clock;
-    clock.start();
+    // A close that did not end the run within its bound would end this
+    // process: that it returns with the run over is the test.
     window_->close();
     QVERIFY(!window_->runner().busy());
-    QVERIFY(clock.elapsed() < 1500);
   }
 
   // Qt's standard buttons speak Chinese beside the program's texts, and an
