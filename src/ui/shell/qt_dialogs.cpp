@@ -48,11 +48,16 @@ bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
 }
 
 std::optional<std::string> QtDialogs::askText(std::string_view title, std::string_view initial) {
+  return askLine(title, {}, initial, false);
+}
+
+std::optional<std::string> QtDialogs::askLine(std::string_view title, std::string_view prompt,
+                                              std::string_view initial, bool hidden) {
   std::optional<std::string> answer;
   OnUiThread([&] {
     bool ok = false;
-    QString text = QInputDialog::getText(parent_, ToQString(title), QString(), QLineEdit::Normal,
-                                         ToQString(initial), &ok);
+    QString text = QInputDialog::getText(parent_, ToQString(title), ToQString(prompt),
+                                         hidden ? QLineEdit::Password : QLineEdit::Normal, ToQString(initial), &ok);
     if (ok) answer = FromQString(text);
   });
   return answer;
