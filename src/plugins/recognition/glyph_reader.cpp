@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/rows/row_texts.h"
 
 namespace quillon::plugins::recognition {
 namespace {
