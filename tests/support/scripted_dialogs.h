@@ -33,6 +33,14 @@ class ScriptedDialogs : public Dialogs {
     texts.pop_front();
     return answer;
   }
+  // Asked like askText; the prompts are kept apart, "(hidden)" added for
+  // a password.
+  std::vector<std::string> prompts;
+  std::optional<std::string> askLine(std::string_view title, std::string_view prompt, std::string_view initial,
+                                     bool hidden) override {
+    prompts.push_back(std::string(prompt) + (hidden ? " (hidden)" : ""));
+    return askText(title, initial);
+  }
   std::string chooseFolder(std::string_view title, std::string_view start) override {
     questions.push_back(std::string(title) + "|" + std::string(start));
     if (folders.empty()) return {};

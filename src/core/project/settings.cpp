@@ -43,4 +43,10 @@ bool ProjectSettings::setRecognitionLibraryFile(std::string_view file) const {
   return file_.write("次时代", "文件名", file);
 }
 
+std::string ProjectSettings::recognitionLibraryPassword() const { return file_.read("次时代", "密码"); }
+
+void ProjectSettings::clearRecognitionLibraryPassword() const {
+  if (!recognitionLibraryPassword().empty()) file_.write("次时代", "密码", "");
+}
+
 }  // namespace quillon

@@ -55,6 +55,11 @@ class ProjectSettings {
   // Section "次时代", key "文件名": the recognition library of the test.
   std::string recognitionLibraryFile() const;
   bool setRecognitionLibraryFile(std::string_view file) const;
+  // Key "密码": the library's password as older versions kept it, in clear
+  // text. Read only to carry it over; the program keeps passwords elsewhere
+  // and empties this key.
+  std::string recognitionLibraryPassword() const;
+  void clearRecognitionLibraryPassword() const;
 
   const std::filesystem::path& path() const { return file_.path(); }
 

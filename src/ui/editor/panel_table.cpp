@@ -3,6 +3,7 @@
 #include "core/editing/editing.h"
 #include "core/rows/row_store.h"
 #include "ui/editor/panels/calc_panel.h"
+#include "ui/editor/panels/char_recog_panel.h"
 #include "ui/editor/panels/flow_panel.h"
 #include "ui/editor/panels/keyboard_panel.h"
 #include "ui/editor/panels/mouse_panel.h"
@@ -61,7 +62,7 @@ const PanelTable& EditorPanels() {
       {"大漠", "找色_前台", "DmColourPanel", {}},
       {"大漠", "多点找色_前台", "DmMultiColourPanel", {}},
       {"大漠", "字库", "DmFontPanel", {}},
-      {"识字", "次时代", "CharRecogPanel", {}},
+      {"识字", "次时代", "CharRecogPanel", Make<CharRecogPanel>},
   };
   return table;
 }

@@ -53,14 +53,20 @@ bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
 }
 
 std::optional<std::string> QtDialogs::askText(std::string_view title, std::string_view initial) {
+  return askLine(title, {}, initial, false);
+}
+
+std::optional<std::string> QtDialogs::askLine(std::string_view title, std::string_view prompt,
+                                              std::string_view initial, bool hidden) {
   std::optional<std::string> answer;
   OnUiThread([&] {
     if (closing_) return;
     bool ok = false;
     // The question stands in the dialog too: a window manager cuts long
     // titles, and without one there is no title to read.
-    QString text = QInputDialog::getText(parent_, ToQString(title), ToQString(title), QLineEdit::Normal,
-                                         ToQString(initial), &ok);
+    QString label = prompt.empty() ? ToQString(title) : ToQString(prompt);
+    QString text = QInputDialog::getText(parent_, ToQString(title), label,
+                                         hidden ? QLineEdit::Password : QLineEdit::Normal, ToQString(initial), &ok);
     if (ok) answer = FromQString(text);
   });
   return answer;

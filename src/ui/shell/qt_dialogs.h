@@ -19,6 +19,8 @@ class QtDialogs : public Dialogs {
 
   bool askYesNo(std::string_view title, std::string_view text) override;
   std::optional<std::string> askText(std::string_view title, std::string_view initial) override;
+  std::optional<std::string> askLine(std::string_view title, std::string_view prompt, std::string_view initial,
+                                     bool hidden) override;
   std::string chooseFolder(std::string_view title, std::string_view start) override;
   void shutDown() override { closing_.store(true); }
 

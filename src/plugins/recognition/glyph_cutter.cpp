@@ -1,0 +1,358 @@
+#include "plugins/recognition/glyph_cutter.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <numeric>
+
+#include "core/rows/params.h"
+#include "core/rows/row_texts.h"
+#include "plugins/recognition/library_file.h"
+
+namespace quillon::plugins::recognition {
+namespace {
+
+// Below this distance from the background nothing is ink, however the
+// threshold falls: a plain background has no characters.
+constexpr int kMinInkDistance = 40;
+// A part this much smaller than the largest is what the cleaning left of a
+// noise line or dot; it is dropped before parts are put together.
+constexpr double kCrumbArea = 0.05;
+// A piece much smaller than the largest, and much lower than the tallest,
+// is a noise blot, not a character.
+constexpr double kNoiseHeight = 0.4;
+constexpr double kNoiseArea = 0.2;
+// More components than this (a whole screen of text, say) keep the largest.
+constexpr size_t kMaxComponents = 2000;
+
+struct InkMap {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> ink;
+  uint8_t& at(int32_t x, int32_t y) {
+    return ink[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
+};
+
+std::optional<uint8_t> HexByte(std::string_view two) {
+  if (two.size() != 2 || !std::isxdigit(static_cast<unsigned char>(two[0])) ||
+      !std::isxdigit(static_cast<unsigned char>(two[1]))) {
+    return std::nullopt;
+  }
+  return static_cast<uint8_t>(std::strtoul(std::string(two).c_str(), nullptr, 16));
+}
+
+std::optional<std::array<uint8_t, 3>> HexColour(std::string_view six) {
+  if (six.size() != 6) return std::nullopt;
+  std::array<uint8_t, 3> out{};
+  for (size_t i = 0; i < 3; ++i) {
+    std::optional<uint8_t> b = HexByte(six.substr(i * 2, 2));
+    if (!b) return std::nullopt;
+    out[i] = *b;
+  }
+  return out;
+}
+
+uint8_t Median(std::vector<uint8_t>& values) {
+  if (values.empty()) return 0;
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The threshold that best parts a histogram in two (Otsu's).
+int OtsuThreshold(const std::array<uint32_t, 256>& histogram) {
+  double total = 0, sum = 0;
+  for (int i = 0; i < 256; ++i) {
+    total += histogram[static_cast<size_t>(i)];
+    sum += static_cast<double>(i) * histogram[static_cast<size_t>(i)];
+  }
+  double below = 0, below_sum = 0, best = -1;
+  int threshold = 0;
+  for (int t = 0; t < 256; ++t) {
+    below += histogram[static_cast<size_t>(t)];
+    below_sum += static_cast<double>(t) * histogram[static_cast<size_t>(t)];
+    double above = total - below;
+    if (below == 0 || above == 0) continue;
+    double mean_below = below_sum / below, mean_above = (sum - below_sum) / above;
+    double between = below * above * (mean_below - mean_above) * (mean_below - mean_above);
+    if (between > best) best = between, threshold = t;
+  }
+  return threshold;
+}
+
+InkMap Binarise(const vision::RgbImage& image, const std::vector<InkColour>& colours) {
+  InkMap map{image.width, image.height, std::vector<uint8_t>(image.pixels.size() / 3, 0)};
+  const uint8_t* p = image.pixels.data();
+  if (!colours.empty()) {
+    for (size_t i = 0; i < map.ink.size(); ++i, p += 3) {
+      for (const InkColour& c : colours) {
+        if (std::abs(p[2] - c.r) <= c.dr && std::abs(p[1] - c.g) <= c.dg && std::abs(p[0] - c.b) <= c.db) {
+          map.ink[i] = 1;
+          break;
+        }
+      }
+    }
+    return map;
+  }
+  // The background is the colour most of the border has; ink is whatever
+  // lies clearly far from it, whatever its colour.
+  std::array<std::vector<uint8_t>, 3> border;
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      if (y != 0 && y != image.height - 1 && x != 0 && x != image.width - 1) continue;
+      for (size_t c = 0; c < 3; ++c) border[c].push_back(image.at(x, y)[c]);
+    }
+  }
+  std::array<int, 3> background{Median(border[0]), Median(border[1]), Median(border[2])};
+  std::vector<uint8_t> distance(map.ink.size());
+  std::array<uint32_t, 256> histogram{};
+  for (size_t i = 0; i < distance.size(); ++i, p += 3) {
+    int d = std::max({std::abs(p[0] - background[0]), std::abs(p[1] - background[1]), std::abs(p[2] - background[2])});
+    distance[i] = static_cast<uint8_t>(d);
+    ++histogram[static_cast<size_t>(d)];
+  }
+  int threshold = std::max(OtsuThreshold(histogram), kMinInkDistance);
+  for (size_t i = 0; i < distance.size(); ++i) map.ink[i] = distance[i] > threshold ? 1 : 0;
+  return map;
+}
+
+// A line in the background's colour drawn across a character cuts its
+// strokes with a gap one pixel wide: such gaps are closed again.
+void BridgeGaps(InkMap& map) {
+  std::vector<uint8_t> before = map.ink;
+  auto ink = [&](int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < map.width && y < map.height &&
+           before[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)] != 0;
+  };
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      if (ink(x, y)) continue;
+      if ((ink(x, y - 1) && ink(x, y + 1)) || (ink(x - 1, y) && ink(x + 1, y)) ||
+          (ink(x - 1, y - 1) && ink(x + 1, y + 1)) || (ink(x + 1, y - 1) && ink(x - 1, y + 1))) {
+        map.at(x, y) = 1;
+      }
+    }
+  }
+}
+
+// Lines and dots one pixel thin are noise when the characters' strokes are
+// thicker: an opening with a 2 x 2 square takes them away and keeps the
+// strokes. Fonts with thin strokes are left as they are.
+void RemoveThinNoise(InkMap& map) {
+  std::vector<int32_t> runs;
+  for (int32_t y = 0; y < map.height; ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x <= map.width; ++x) {
+      if (x < map.width && map.at(x, y)) {
+        ++run;
+      } else if (run > 0) {
+        runs.push_back(run);
+        run = 0;
+      }
+    }
+  }
+  if (runs.empty()) return;
+  auto middle = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
+  std::nth_element(runs.begin(), middle, runs.end());
+  if (*middle < 3 || map.width < 2 || map.height < 2) return;
+
+  InkMap eroded{map.width, map.height, std::vector<uint8_t>(map.ink.size(), 0)};
+  for (int32_t y = 0; y + 1 < map.height; ++y) {
+    for (int32_t x = 0; x + 1 < map.width; ++x) {
+      eroded.at(x, y) = map.at(x, y) & map.at(x + 1, y) & map.at(x, y + 1) & map.at(x + 1, y + 1);
+    }
+  }
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      uint8_t v = eroded.at(x, y);
+      if (x > 0) v |= eroded.at(x - 1, y);
+      if (y > 0) v |= eroded.at(x, y - 1);
+      if (x > 0 && y > 0) v |= eroded.at(x - 1, y - 1);
+      map.at(x, y) = v;
+    }
+  }
+}
+
+struct Component {
+  int32_t left, top, right, bottom;  // right and bottom inclusive
+  std::vector<uint32_t> pixels;      // indices into the map
+  int32_t width() const { return right - left + 1; }
+  int32_t height() const { return bottom - top + 1; }
+  void absorb(Component& other) {
+    left = std::min(left, other.left), top = std::min(top, other.top);
+    right = std::max(right, other.right), bottom = std::max(bottom, other.bottom);
+    pixels.insert(pixels.end(), other.pixels.begin(), other.pixels.end());
+    other.pixels.clear();
+  }
+};
+
+std::vector<Component> Components(InkMap& map) {
+  std::vector<Component> out;
+  std::vector<uint32_t> stack;
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      if (map.at(x, y) != 1) continue;
+      Component c{x, y, x, y, {}};
+      map.at(x, y) = 2;
+      stack.push_back(static_cast<uint32_t>(y) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(x));
+      while (!stack.empty()) {
+        uint32_t i = stack.back();
+        stack.pop_back();
+        c.pixels.push_back(i);
+        int32_t px = static_cast<int32_t>(i % static_cast<uint32_t>(map.width));
+        int32_t py = static_cast<int32_t>(i / static_cast<uint32_t>(map.width));
+        c.left = std::min(c.left, px), c.right = std::max(c.right, px);
+        c.top = std::min(c.top, py), c.bottom = std::max(c.bottom, py);
+        for (int32_t ny = std::max(py - 1, 0); ny <= std::min(py + 1, map.height - 1); ++ny) {
+          for (int32_t nx = std::max(px - 1, 0); nx <= std::min(px + 1, map.width - 1); ++nx) {
+            if (map.at(nx, ny) != 1) continue;
+            map.at(nx, ny) = 2;
+            stack.push_back(static_cast<uint32_t>(ny) * static_cast<uint32_t>(map.width) + static_cast<uint32_t>(nx));
+          }
+        }
+      }
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+int32_t Overlap(const Component& a, const Component& b) {
+  return std::min(a.right, b.right) - std::max(a.left, b.left) + 1;
+}
+
+}  // namespace
+
+std::optional<std::vector<InkColour>> ParseInkColours(std::string_view description) {
+  std::vector<InkColour> out;
+  if (description.empty()) return out;
+  for (std::string_view entry : Split(description, "|")) {
+    std::vector<std::string_view> parts = Split(entry, "-");
+    if (parts.size() > 2) return std::nullopt;
+    std::optional<std::array<uint8_t, 3>> colour = HexColour(parts[0]);
+    std::optional<std::array<uint8_t, 3>> deviation =
+        parts.size() == 2 ? HexColour(parts[1]) : std::optional<std::array<uint8_t, 3>>(std::array<uint8_t, 3>{});
+    if (!colour || !deviation) return std::nullopt;
+    out.push_back({(*colour)[0], (*colour)[1], (*colour)[2], (*deviation)[0], (*deviation)[1], (*deviation)[2]});
+  }
+  return out;
+}
+
+Piece Piece::columns(int32_t from, int32_t to) const {
+  from = std::clamp(from, 0, width), to = std::clamp(to, from, width);
+  int32_t l = to, r = from - 1, t = height, b = -1;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = from; x < to; ++x) {
+      if (!ink(x, y)) continue;
+      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+  }
+  Piece out;
+  if (r < l) return out;
+  out.left = left + l, out.top = top + t, out.width = r - l + 1, out.height = b - t + 1;
+  out.mask.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int32_t y = 0; y < out.height; ++y) {
+    for (int32_t x = 0; x < out.width; ++x) {
+      out.mask[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] = ink(x + l, y + t);
+    }
+  }
+  return out;
+}
+
+std::vector<int32_t> Piece::projection() const {
+  std::vector<int32_t> out(static_cast<size_t>(width), 0);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) out[static_cast<size_t>(x)] += ink(x, y);
+  }
+  return out;
+}
+
+std::vector<Piece> CutPieces(const vision::RgbImage& image, const std::vector<InkColour>& colours) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  InkMap map = Binarise(image, colours);
+  RemoveThinNoise(map);
+  BridgeGaps(map);
+  std::vector<Component> parts = Components(map);
+  if (parts.empty()) return {};
+  std::sort(parts.begin(), parts.end(), [](const Component& a, const Component& b) {
+    return a.pixels.size() > b.pixels.size();
+  });
+  if (parts.size() > kMaxComponents) parts.resize(kMaxComponents);
+  size_t crumb = static_cast<size_t>(kCrumbArea * static_cast<double>(parts.front().pixels.size()));
+  while (parts.size() > 1 && parts.back().pixels.size() < crumb) parts.pop_back();
+
+  // A part lying mostly over or under a larger one belongs to the same
+  // character (the dot of an "i", a stroke broken by the cleaning).
+  for (size_t i = 1; i < parts.size(); ++i) {
+    size_t best = i;
+    int32_t best_overlap = 0;
+    for (size_t k = 0; k < i; ++k) {
+      if (parts[k].pixels.empty()) continue;
+      int32_t overlap = Overlap(parts[i], parts[k]);
+      if (overlap * 2 >= parts[i].width() && overlap > best_overlap) best = k, best_overlap = overlap;
+    }
+    if (best != i) parts[best].absorb(parts[i]);
+  }
+  size_t largest = 0;
+  int32_t tallest = 0;
+  for (const Component& c : parts) largest = std::max(largest, c.pixels.size()), tallest = std::max(tallest, c.height());
+
+  std::vector<Piece> out;
+  for (const Component& c : parts) {
+    if (c.pixels.empty()) continue;
+    bool small = static_cast<double>(c.pixels.size()) < kNoiseArea * static_cast<double>(largest);
+    bool low = static_cast<double>(c.height()) < kNoiseHeight * tallest;
+    if (small && low) continue;
+    Piece piece{c.left, c.top, c.width(), c.height(), {}};
+    piece.mask.assign(static_cast<size_t>(piece.width) * static_cast<size_t>(piece.height), 0);
+    for (uint32_t i : c.pixels) {
+      int32_t x = static_cast<int32_t>(i % static_cast<uint32_t>(map.width)) - c.left;
+      int32_t y = static_cast<int32_t>(i / static_cast<uint32_t>(map.width)) - c.top;
+      piece.mask[static_cast<size_t>(y) * static_cast<size_t>(piece.width) + static_cast<size_t>(x)] = 1;
+    }
+    out.push_back(std::move(piece));
+  }
+  std::sort(out.begin(), out.end(), [](const Piece& a, const Piece& b) {
+    return a.left != b.left ? a.left < b.left : a.top < b.top;
+  });
+  return out;
+}
+
+int32_t WeakestColumn(const Piece& piece, int32_t from, int32_t to, int32_t aim) {
+  std::vector<int32_t> ink = piece.projection();
+  from = std::clamp(from, 1, std::max(piece.width - 1, 1));
+  to = std::clamp(to, from + 1, std::max(piece.width, from + 1));
+  int32_t best = std::clamp(aim, from, to - 1);
+  for (int32_t x = from; x < to && x < piece.width; ++x) {
+    int32_t v = ink[static_cast<size_t>(x)], b = ink[static_cast<size_t>(best)];
+    if (v < b || (v == b && std::abs(x - aim) < std::abs(best - aim))) best = x;
+  }
+  return best;
+}
+
+std::string CellOf(const Piece& piece) {
+  // Four by four samples a cell pixel; the longer side fills the cell.
+  constexpr int kSamples = 4;
+  std::string cell(kCellBytes, '\0');
+  if (piece.width <= 0 || piece.height <= 0) return cell;
+  double scale = static_cast<double>(std::max(piece.width, piece.height)) / kCellSize;
+  double offset_x = (kCellSize * scale - piece.width) / 2, offset_y = (kCellSize * scale - piece.height) / 2;
+  for (int cy = 0; cy < kCellSize; ++cy) {
+    for (int cx = 0; cx < kCellSize; ++cx) {
+      int count = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        int32_t y = static_cast<int32_t>((cy + (sy + 0.5) / kSamples) * scale - offset_y + 1.0) - 1;
+        if (y < 0 || y >= piece.height) continue;
+        for (int sx = 0; sx < kSamples; ++sx) {
+          int32_t x = static_cast<int32_t>((cx + (sx + 0.5) / kSamples) * scale - offset_x + 1.0) - 1;
+          if (x >= 0 && x < piece.width && piece.ink(x, y)) ++count;
+        }
+      }
+      cell[static_cast<size_t>(cy * kCellSize + cx)] = static_cast<char>(count * 255 / (kSamples * kSamples));
+    }
+  }
+  return cell;
+}
+
+}  // namespace quillon::plugins::recognition

@@ -1,0 +1,142 @@
+#include "plugins/recognition/tesseract_reader.h"
+
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+
+namespace quillon::plugins::recognition {
+namespace {
+
+// Tesseract reads small text poorly and text that touches the image's edge
+// not at all: small images are scaled up and every image gets a margin.
+constexpr int32_t kMinHeight = 40;
+constexpr int32_t kMargin = 10;
+
+struct GreyImage {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+GreyImage Prepare(const vision::RgbImage& image) {
+  int32_t scale = std::clamp((kMinHeight + image.height - 1) / std::max(image.height, 1), 1, 4);
+  std::vector<uint8_t> grey(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  std::vector<uint8_t> border;
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.at(x, y);
+      uint8_t v = static_cast<uint8_t>((p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000);
+      grey[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] = v;
+      if (y == 0 || x == 0 || y == image.height - 1 || x == image.width - 1) border.push_back(v);
+    }
+  }
+  std::nth_element(border.begin(), border.begin() + static_cast<std::ptrdiff_t>(border.size() / 2), border.end());
+  GreyImage out{image.width * scale + 2 * kMargin, image.height * scale + 2 * kMargin, {}};
+  out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), border[border.size() / 2]);
+  for (int32_t y = 0; y < image.height * scale; ++y) {
+    for (int32_t x = 0; x < image.width * scale; ++x) {
+      out.pixels[static_cast<size_t>(y + kMargin) * static_cast<size_t>(out.width) + static_cast<size_t>(x + kMargin)] =
+          grey[static_cast<size_t>(y / scale) * static_cast<size_t>(image.width) + static_cast<size_t>(x / scale)];
+    }
+  }
+  return out;
+}
+
+// A UTF-8 text as code points and back.
+std::u32string Decode(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<uint8_t>(text[i]);
+    size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n && i + k < text.size(); ++k) c = c << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+std::string Encode(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18)), out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)), out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool Wide(char32_t c) { return c >= 0x2E80; }
+
+}  // namespace
+
+std::string TidyText(std::string_view text) {
+  std::u32string in = Decode(text), out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    bool blank = c == U' ' || c == U'\n' || c == U'\r' || c == U'\t' || c == U'\f';
+    if (!blank) {
+      out.push_back(c);
+      continue;
+    }
+    size_t next = i;
+    while (next < in.size() && (in[next] == U' ' || in[next] == U'\n' || in[next] == U'\r' || in[next] == U'\t' ||
+                                in[next] == U'\f')) {
+      ++next;
+    }
+    bool between_wide = !out.empty() && Wide(out.back()) && next < in.size() && Wide(in[next]);
+    if (!out.empty() && next < in.size() && !between_wide) out.push_back(U' ');
+    i = next - 1;
+  }
+  return Encode(out);
+}
+
+std::unique_ptr<TesseractReader> TesseractReader::Make(const EngineLibrary& library) {
+  std::unique_ptr<TesseractReader> reader(new TesseractReader);
+  reader->api_ = std::make_unique<tesseract::TessBaseAPI>();
+  tesseract::TessBaseAPI& api = *reader->api_;
+  // Tesseract's notes go nowhere rather than into the program's output.
+  api.SetVariable("debug_file", "/dev/null");
+  if (api.Init(nullptr, library.language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+  api.SetPageSegMode(static_cast<tesseract::PageSegMode>(library.page_mode));
+  api.SetVariable("user_defined_dpi", "300");
+  if (!library.whitelist.empty()) api.SetVariable("tessedit_char_whitelist", library.whitelist.c_str());
+  return reader;
+}
+
+TesseractReader::~TesseractReader() {
+  if (api_) api_->End();
+}
+
+std::optional<std::string> TesseractReader::read(const vision::RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0) return std::nullopt;
+  GreyImage grey = Prepare(image);
+  api_->SetImage(grey.pixels.data(), grey.width, grey.height, 1, grey.width);
+  std::unique_ptr<char[]> text(api_->GetUTF8Text());
+  api_->Clear();
+  if (!text) return std::nullopt;
+  std::string tidy = TidyText(text.get());
+  if (tidy.empty()) return std::nullopt;
+  return tidy;
+}
+
+std::vector<std::string> InstalledLanguages() {
+  tesseract::TessBaseAPI api;
+  api.SetVariable("debug_file", "/dev/null");
+  std::vector<std::string> languages;
+  // Any installed language will do to learn where the data lies.
+  if (api.Init(nullptr, "osd", tesseract::OEM_DEFAULT) != 0 && api.Init(nullptr, "eng") != 0) return languages;
+  api.GetAvailableLanguagesAsVector(&languages);
+  api.End();
+  std::erase(languages, "osd");
+  return languages;
+}
+
+}  // namespace quillon::plugins::recognition
