@@ -16,6 +16,7 @@
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "runner/script_check.h"
 #include "runner/script_engine.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 constexpr int kExitStopped = 4;
 constexpr int kExitDisplayLost = 5;
+constexpr int kExitFindings = 5;  // --check, which runs nothing
 
 std::atomic<quillon::ScriptRunner*> g_runner{nullptr};
 std::atomic<int> g_signals{0};  // lock-free, so safe in a handler on any thread
@@ -100,6 +102,12 @@ int main(int argc, char** argv) {
   if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
     std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
     return kExitUsage;
+  }
+
+  if (options.check) {
+    std::vector<Finding> findings = CheckScript(rows.rows(), workspace.dataFolder());
+    for (const Finding& finding : findings) std::cout << FindingLine(finding) << "\n";
+    return findings.empty() ? kExitDone : kExitFindings;
   }
 
   ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));

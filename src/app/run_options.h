@@ -9,19 +9,23 @@ namespace quillon {
 
 inline constexpr const char* kRunUsage =
     "usage: quillon-run [--bind WINDOW] [--timeout SECONDS] [--variables] [--trace] PROJECT_DIR\n"
+    "       quillon-run --check PROJECT_DIR\n"
     "  Runs the script of PROJECT_DIR/脚本.edb to its end, then prints every row\n"
     "  as eight tab-separated columns.\n"
     "  --bind WINDOW       bind the window with this decimal X window id\n"
     "  --timeout SECONDS   stop the run after this many seconds (exit status 3)\n"
     "  --variables         also print the variables, as name=value after a line --\n"
     "  --trace             write one line per executed row to stderr: what it did,\n"
-    "                      where it jumped, how long it took, and why a search failed\n";
+    "                      where it jumped, how long it took, and why a search failed\n"
+    "  --check             do not run: print what would go wrong in the script, one\n"
+    "                      \"row N: text\" a line (exit status 5 when there is any)\n";
 
 struct RunOptions {
   std::optional<int32_t> bind;
   std::optional<double> timeout_seconds;
   bool variables = false;
   bool trace = false;
+  bool check = false;
   bool help = false;
   std::string project_dir;
 };

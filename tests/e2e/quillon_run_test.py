@@ -223,6 +223,17 @@ class QuillonRun(unittest.TestCase):
         # Without --trace nothing is written.
         self.assertEqual(self.run_tool(folder)[2], "")
 
+    def test_check_prints_what_would_go_wrong(self):
+        folder = self.project([["top"], ["", "跳到书签", "nowhere"], ["", "变量判断", "v", "=", "1", "top"],
+                               ["TOP"]])
+        code, out, _ = self.run_tool("--check", folder)
+        self.assertEqual(code, 5)
+        self.assertEqual(out.splitlines(), ["row 2: 跳转到不存在的书签「nowhere」",
+                                            "row 3: 变量「v」没有任何一行给它赋值，读到的总是空",
+                                            "row 4: 书签「TOP」重复：第1行已有同名书签，跳转只会到达那一行"])
+        clean = self.project([["", "变量赋值", "v", "1"]], name="clean")
+        self.assertEqual(self.run_tool("--check", clean)[:2], (0, ""))
+
     def test_project_without_script_runs_nothing(self):
         folder = os.path.join(self.temp.name, "bare")
         os.makedirs(folder)

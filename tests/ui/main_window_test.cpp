@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -331,6 +332,24 @@ class MainWindowTest : public QObject {
     window_->openProject();
     QCOMPARE(window_->rows().count(), 0);
     QCOMPARE(window_->findChild<QLabel*>("透明标签1")->text(), QStringLiteral("该目录下没有脚本文件，已打开空脚本"));
+  }
+
+  // A start checks the script: what it finds is listed, each entry leads to
+  // its row, and the run starts all the same.
+  void aStartChecksTheScript() {
+    startWith({Row({"", "变量赋值", "v", "1"}), Row({"", "跳到书签", "nowhere"}), Row({"", "等待", "1", "毫秒"})});
+    window_->run();
+    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QCOMPARE(window_->runner().variables().get("v"), std::string("1"));  // it ran
+    QListWidget* list = window_->findingsList();
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("row 2: 跳转到不存在的书签「nowhere」"));
+    emit list->itemClicked(list->item(0));
+    QTRY_COMPARE(window_->currentRow(), 1);
+    window_->rows().setText(1, kParam1Column, "");  // mended
+    QCOMPARE(window_->checkScript(), 0);
+    QVERIFY(!list->isVisible());
   }
 
   void shortcutsNeedCtrlAlone() {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include "core/project/script_file.h"
 #include "core/text/file_io.h"
+#include "runner/script_check.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
@@ -178,6 +180,7 @@ void MainWindow::buildMenus() {
   add(main, "绑定窗口", &MainWindow::bindWindow);
   add(main, "运行[F5键]", &MainWindow::run);
   add(main, "停止[F6键]", &MainWindow::stop);
+  add(main, "检查脚本", [this] { checkScript(); });
   QMenu* edit = Named(menuBar()->addMenu(QStringLiteral("编辑")), "编辑");
   add(edit, "新建", &MainWindow::newProject);
   add(edit, "保存", &MainWindow::saveProject);
@@ -360,7 +363,42 @@ void MainWindow::mergeImport() {
 
 void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
 
-void MainWindow::run() { engine_.StartRun(); }
+void MainWindow::run() {
+  // A start checks the script first; what it finds is shown, and the run
+  // starts all the same.
+  if (!runner().running() && !runner().busy()) checkScript(true);
+  engine_.StartRun();
+}
+
+int MainWindow::checkScript(bool quiet_when_clean) {
+  std::vector<Finding> found = CheckScript(rows_.rows(), workspace_.dataFolder());
+  if (!findings_) {
+    findings_ = Named(new QWidget(this, Qt::Tool), "检查结果");
+    findings_->setWindowTitle(QStringLiteral("检查结果"));
+    auto* layout = new QVBoxLayout(findings_);
+    findings_list_ = Named(new QListWidget(findings_), "列表框_检查结果");
+    layout->addWidget(findings_list_);
+    findings_->resize(520, 220);
+    connect(findings_list_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { highlight(item->data(Qt::UserRole).toInt()); });
+    connect(findings_list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { highlight(item->data(Qt::UserRole).toInt()); });
+  }
+  findings_list_->clear();
+  for (const Finding& finding : found) {
+    auto* item = new QListWidgetItem(ToQString(FindingLine(finding)), findings_list_);
+    item->setData(Qt::UserRole, finding.row);
+  }
+  if (found.empty()) {
+    findings_->hide();
+    if (!quiet_when_clean) info_label_->setText(QStringLiteral("检查完毕，没有发现问题"));
+  } else {
+    findings_->move(frameGeometry().left(), frameGeometry().bottom() - findings_->height());
+    findings_->show();
+    findings_->raise();
+  }
+  return static_cast<int>(found.size());
+}
 
 void MainWindow::stop() { engine_.StopRun(); }
 

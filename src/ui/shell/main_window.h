@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -53,6 +54,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   void bindWindow();
   void run();
   void stop();
+  // "检查脚本": what would go wrong in the script, in a list whose entries
+  // lead to their rows; nothing shows when all is well. Also done before
+  // every start, which it never holds up. The number of findings.
+  int checkScript(bool quiet_when_clean = false);
+  QListWidget* findingsList() const { return findings_list_; }
   void newProject();
   void saveProject();
   // Keeps the unsaved edits of the script aside (the 30 s timer, closing).
@@ -135,6 +141,8 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowTableModel* model_ = nullptr;
   RowTableModel* clipboard_model_ = nullptr;
   QMenu* context_menu_ = nullptr;
+  QWidget* findings_ = nullptr;
+  QListWidget* findings_list_ = nullptr;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
   int shortcut_down_ = 0;
