@@ -23,7 +23,7 @@ void ScriptRunner::setCaption(std::string_view caption) {
   for (RunObserver* observer : observers_) observer->captionChanged(caption);
 }
 
-bool ScriptRunner::StartRun() {
+bool ScriptRunner::StartRun(int32_t from_row) {
   if (running() || busy()) return false;
   if (project_.background()) {
     platform::WindowHandle window = boundWindow();
@@ -37,6 +37,9 @@ bool ScriptRunner::StartRun() {
     }
   }
   run_flag_.store(1, std::memory_order_relaxed);
+  pause_.store(false, std::memory_order_relaxed);
+  step_.store(false, std::memory_order_relaxed);
+  start_row_ = from_row;
   worker_active_.store(true, std::memory_order_release);
   if (worker_.joinable()) worker_.join();  // the last run's worker, already finished
   worker_ = std::thread([this] { run(); });
@@ -48,8 +51,54 @@ bool ScriptRunner::waitUntilIdle(std::chrono::milliseconds timeout) {
   return idle_.wait_for(lock, timeout, [this] { return !busy(); });
 }
 
+void ScriptRunner::Resume() {
+  step_.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard lock(pause_mutex_);
+    pause_.store(false, std::memory_order_relaxed);
+  }
+  resumed_.notify_all();
+}
+
+void ScriptRunner::Step() {
+  {
+    std::lock_guard lock(pause_mutex_);
+    step_.store(true, std::memory_order_relaxed);
+    pause_.store(false, std::memory_order_relaxed);
+  }
+  resumed_.notify_all();
+}
+
+void ScriptRunner::setBreakpoints(std::set<int32_t> rows) {
+  std::lock_guard lock(pause_mutex_);
+  breakpoints_ = std::move(rows);
+}
+
+void ScriptRunner::pauseInsideRow() {
+  if (!pause_.load(std::memory_order_relaxed)) return;
+  waitWhilePaused();
+  // A step from here finishes this row and pauses before the next.
+  if (step_.exchange(false, std::memory_order_relaxed)) pause_after_row_.store(true, std::memory_order_relaxed);
+}
+
+void ScriptRunner::waitWhilePaused() {
+  if (!pause_.load(std::memory_order_relaxed) || stopRequested()) return;
+  paused_.store(true, std::memory_order_relaxed);
+  setCaption("已暂停");
+  {
+    // A stop comes as a plain store (from a signal handler too), without a
+    // notification: the wait looks at it now and then.
+    std::unique_lock lock(pause_mutex_);
+    while (pause_.load(std::memory_order_relaxed) && !stopRequested()) {
+      resumed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+  }
+  paused_.store(false, std::memory_order_relaxed);
+  if (!stopRequested()) setCaption("运行中");
+}
+
 void ScriptRunner::run() {
-  int32_t i = 0;
+  int32_t i = start_row_;
   return_position_ = -1;
   const int32_t n = rows_.count();
   variables_.clear();
@@ -61,6 +110,17 @@ void ScriptRunner::run() {
     setCaption("运行中");
     while (running() && i >= 0 && i < n) {
       if (int32_t delay = globalDelay(); delay > 0) PumpingWait(delay);
+      {
+        std::lock_guard lock(pause_mutex_);
+        if (breakpoints_.contains(i)) pause_.store(true, std::memory_order_relaxed);
+      }
+      if (pause_.load(std::memory_order_relaxed)) {
+        rows_.highlight(i);  // the row the run waits before
+        waitWhilePaused();
+        if (stopRequested()) break;
+      }
+      // A step lets one row through and pauses before the next.
+      if (step_.exchange(false, std::memory_order_relaxed)) pause_after_row_.store(true, std::memory_order_relaxed);
       rows_.highlight(i);
       if (project_.background()) {
         platform::WindowHandle window = boundWindow();
@@ -70,6 +130,7 @@ void ScriptRunner::run() {
         }
       }
       std::optional<int32_t> next = runRow(i);
+      if (pause_after_row_.exchange(false, std::memory_order_relaxed)) pause_.store(true, std::memory_order_relaxed);
       if (!next) break;  // the row failed: the run stops
       if (*next != -1) {
         return_position_ = i + 1;

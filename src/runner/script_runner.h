@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,10 +61,25 @@ class ScriptRunner {
   // still finishing its row: two workers never run at once. A background
   // project needs a bound window that still exists. True when a run
   // started.
-  bool StartRun();
+  bool StartRun() { return StartRun(0); }
+  // "从此行运行": the same, from another row than the first.
+  bool StartRun(int32_t from_row);
   // F6, from any thread (a signal handler included): asks the run to stop
   // and returns at once.
   void StopRun() { run_flag_.store(0, std::memory_order_relaxed); }
+
+  // Pausing, from any thread. A pause takes effect between rows and inside
+  // a long wait; F6 still stops a paused run at once. A step runs one row
+  // of a paused run and pauses again.
+  void Pause() { pause_.store(true, std::memory_order_relaxed); }
+  void Resume();
+  void Step();
+  bool paused() const { return paused_.load(std::memory_order_relaxed); }
+  // Rows (from 0) a run pauses before; any thread.
+  void setBreakpoints(std::set<int32_t> rows);
+  // The worker, inside a row that takes long (a wait): waits while the run
+  // is paused (and not stopped); the row then goes on where it was.
+  void pauseInsideRow();
 
   // Any thread: whether a worker is still alive (running, or finishing
   // after a stop).
@@ -134,6 +150,7 @@ class ScriptRunner {
                 std::chrono::steady_clock::duration took, bool known);
   void rowFailed(int32_t row, const std::string& command, std::string_view what);
   void setCaption(std::string_view caption);
+  void waitWhilePaused();
 
   RowStore& rows_;
   ProjectWorkspace& project_;
@@ -151,6 +168,15 @@ class ScriptRunner {
   std::atomic<input::InputMode> input_mode_{input::InputMode::Normal};
   VariableStore variables_;
   std::string row_note_;
+
+  std::atomic<bool> pause_{false};   // asked for
+  std::atomic<bool> paused_{false};  // the worker waits
+  std::atomic<bool> step_{false};    // one row, then pause again
+  std::atomic<bool> pause_after_row_{false};
+  std::mutex pause_mutex_;
+  std::condition_variable resumed_;
+  std::set<int32_t> breakpoints_;    // under pause_mutex_
+  int32_t start_row_ = 0;
 
   std::thread worker_;
   std::atomic<bool> worker_active_{false};

@@ -167,6 +167,55 @@ TEST_F(Loop, ARowThatThrowsStopsTheRunAndLosesNothing) {
   EXPECT_EQ(runner.variables().get("a"), "1");
 }
 
+// Waits (bounded) until the condition holds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(Loop, BreakpointsPauseBeforeTheirRowAndStepsRunOneRow) {
+  script({Row({"", "变量赋值", "a", "0"}), Row({"", "变量赋值", "a", "1"}), Row({"", "变量赋值", "a", "2"}),
+          Row({"", "变量赋值", "a", "3"})});
+  runner.setBreakpoints({2});
+  runner.StartRun();
+  ASSERT_TRUE(Eventually([&] { return runner.paused(); }));
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 1, 2}));  // row 2 shown, not run
+  EXPECT_EQ(recorder.captions().back(), "已暂停");
+  runner.Step();  // row 2, then a pause before row 3
+  ASSERT_TRUE(Eventually([&] { return recorder.rows().size() == 5 && runner.paused(); }));
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{0, 1, 2, 2, 3}));
+  runner.Resume();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  EXPECT_EQ(runner.variables().get("a"), "3");
+  EXPECT_EQ(recorder.captions().back(), "已停止");
+}
+
+TEST_F(Loop, ARunFromARowStartsThere) {
+  script({Row({"", "变量赋值", "a", "0"}), Row({"", "变量赋值", "b", "1"}), Row({"", "变量赋值", "c", "2"})});
+  runner.StartRun(1);
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  EXPECT_EQ(recorder.rows(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(runner.variables().get("a"), "");
+}
+
+TEST_F(Loop, APauseHoldsALongWaitAndAStopEndsItAtOnce) {
+  desktop.real_waits = true;
+  script({Row({"", "等待", "30", "秒"}), Row({"", "变量赋值", "after", "1"})});
+  runner.StartRun();
+  ASSERT_TRUE(Eventually([&] { return runner.busy() && !recorder.rows().empty(); }));
+  runner.Pause();
+  ASSERT_TRUE(Eventually([&] { return runner.paused(); }));  // inside the wait
+  runner.StopRun();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(2)));
+  EXPECT_EQ(runner.variables().get("after"), "");
+  EXPECT_EQ(recorder.captions().back(), "已停止");
+}
+
 // The trace's lines without their times.
 std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
   std::vector<std::string> out;

@@ -20,6 +20,7 @@
 
 #include "core/editing/editing.h"
 #include "core/project/script_file.h"
+#include "core/text/file_io.h"
 #include "platform/fake/fake_desktop.h"
 #include "support/rows_text.h"
 #include "support/scripted_dialogs.h"
@@ -350,6 +351,34 @@ class MainWindowTest : public QObject {
     window_->rows().setText(1, kParam1Column, "");  // mended
     QCOMPARE(window_->checkScript(), 0);
     QVERIFY(!list->isVisible());
+  }
+
+  // A breakpoint set from the context menu follows its row, survives a
+  // restart without touching the script file, and holds a run before its
+  // row until F7 lets it go on.
+  void breakpointsPauseARun() {
+    startWith({Row({"", "变量赋值", "a", "1"}), Row({"", "变量赋值", "a", "2"}), Row({"", "变量赋值", "a", "3"})});
+    select({1}, 1);
+    window_->contextMenu()->findChild<QAction*>(QStringLiteral("断点"))->trigger();
+    QCOMPARE(window_->breakpoints(), std::set<int>{1});
+    AddRow(window_->rows(), window_->cursor() = {0, true}, Row({"top"}));  // a row above it
+    QTRY_COMPARE(window_->breakpoints(), std::set<int>{2});
+    QTRY_COMPARE(QString::fromStdString(ProjectSettings(project_->path()).breakpoints()), QStringLiteral("3"));
+    window_->saveProject();
+    std::string script = ReadFileBytes(project_->path() / "脚本.edb").bytes.value_or("");
+    window_.reset();
+
+    reopen();
+    QCOMPARE(window_->breakpoints(), std::set<int>{2});
+    QVERIFY(!window_->model()->data(window_->model()->index(2, 0), Qt::DecorationRole).isNull());
+    QVERIFY(window_->model()->data(window_->model()->index(1, 0), Qt::DecorationRole).isNull());
+    QCOMPARE(ReadFileBytes(project_->path() / "脚本.edb").bytes.value_or(""), script);
+    window_->run();
+    QTRY_VERIFY(window_->runner().paused());
+    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已暂停"));
+    QVERIFY(desktop_->pressHotkey(0x76));  // F7: go on
+    QTRY_VERIFY(!window_->runner().busy());
+    QCOMPARE(window_->runner().variables().get("a"), std::string("3"));
   }
 
   void shortcutsNeedCtrlAlone() {

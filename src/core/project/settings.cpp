@@ -21,6 +21,18 @@ bool GlobalSettings::setWindowSize(Size size) const {
   return width && height;
 }
 
+std::string GlobalSettings::hotkey(std::string_view key, std::string_view fallback) const {
+  return file_.read("热键", key, fallback);
+}
+
+bool GlobalSettings::setHotkey(std::string_view key, std::string_view name) const {
+  return file_.write("热键", key, name);
+}
+
+std::string ProjectSettings::breakpoints() const { return file_.read("断点", "行"); }
+
+bool ProjectSettings::setBreakpoints(std::string_view rows) const { return file_.write("断点", "行", rows); }
+
 bool ProjectSettings::background() const { return file_.read("配置", "后台") == kTrue; }
 
 bool ProjectSettings::setBackground(bool background) const {

@@ -28,6 +28,11 @@ class GlobalSettings {
   Size windowSize() const;
   bool setWindowSize(Size size) const;
 
+  // Section "热键", keys "暂停" and "单步": the key names of pausing and
+  // stepping ("F7").
+  std::string hotkey(std::string_view key, std::string_view fallback) const;
+  bool setHotkey(std::string_view key, std::string_view name) const;
+
   const std::filesystem::path& path() const { return file_.path(); }
 
  private:
@@ -55,6 +60,11 @@ class ProjectSettings {
   // Section "次时代", key "文件名": the recognition library of the test.
   std::string recognitionLibraryFile() const;
   bool setRecognitionLibraryFile(std::string_view file) const;
+
+  // Section "断点", key "行": the rows (from 1) a run pauses before, joined
+  // by ",".
+  std::string breakpoints() const;
+  bool setBreakpoints(std::string_view rows) const;
   // Key "密码": the library's password as older versions kept it, in clear
   // text. Read only to carry it over; the program keeps passwords elsewhere
   // and empties this key.

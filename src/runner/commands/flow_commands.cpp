@@ -52,6 +52,8 @@ class FlowHandlers : public RowHandlers {
     runner_.PumpingWait(static_cast<int>(rest));
     if (stopped()) return -1;
     for (int64_t k = 0; k < slices; ++k) {
+      // A pause holds the wait between its slices: the rest is waited after.
+      runner_.pauseInsideRow();
       runner_.PumpingWait(500);
       if (stopped()) return -1;
     }

@@ -17,6 +17,10 @@
 
 #include "core/project/script_file.h"
 #include "core/text/file_io.h"
+#include "core/rows/params.h"
+#include "core/rows/row_texts.h"
+#include "core/text/ascii.h"
+#include "input/key_tables.h"
 #include "runner/script_check.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
@@ -42,6 +46,35 @@ struct WaitCursor {
 };
 
 }  // namespace
+
+// Moves the breakpoints with the rows above which rows come and go.
+class MainWindow::BreakpointShift : public RowObserver {
+ public:
+  explicit BreakpointShift(MainWindow& window) : window_(window) {}
+  void rowsReset() override {
+    // Another script (or none): the project's own breakpoints come with it.
+    window_.breakpoints_.clear();
+    QMetaObject::invokeMethod(&window_, [w = &window_] { w->breakpointsChanged(); }, Qt::QueuedConnection);
+  }
+  void rowInserted(int row) override { shift(row, +1); }
+  void rowRemoved(int row) override {
+    window_.breakpoints_.erase(row);
+    shift(row + 1, -1);
+  }
+
+ private:
+  void shift(int from, int by) {
+    std::set<int> moved;
+    bool changed = false;
+    for (int b : window_.breakpoints_) {
+      moved.insert(b >= from ? b + by : b);
+      changed = changed || b >= from;
+    }
+    window_.breakpoints_ = std::move(moved);
+    if (changed) QMetaObject::invokeMethod(&window_, [w = &window_] { w->breakpointsChanged(); }, Qt::QueuedConnection);
+  }
+  MainWindow& window_;
+};
 
 MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
                        QWidget* parent)
@@ -97,6 +130,7 @@ MainWindow::~MainWindow() {
   if (editor_) delete editor_;
   // The views and models watch the stores, which go with this object's
   // members, before its child widgets would go.
+  rows_.removeObserver(breakpoint_shift_.get());
   list_->removeEventFilter(this);
   list_->viewport()->removeEventFilter(this);
   delete list_;
@@ -144,6 +178,8 @@ void MainWindow::buildList() {
   list_viewport_ = list_->viewport();
   list_viewport_->installEventFilter(this);
   connect(model_, &RowTableModel::highlightRequested, this, &MainWindow::highlight);
+  breakpoint_shift_ = std::make_unique<BreakpointShift>(*this);
+  rows_.addObserver(breakpoint_shift_.get());
   connect(model_, &RowTableModel::scrollRequested, this, [this](int row) { list_->scrollTo(model_->index(row, 0)); });
 
   // The row clipboard is a list of its own, out of sight.
@@ -158,7 +194,8 @@ void MainWindow::buildList() {
       {"复制[ctrl+c]", &MainWindow::copyRows},        {"黏贴[ctrl+v]", &MainWindow::pasteRows},
       {"剪切[ctrl+x]", &MainWindow::cutRows},         {"删除[ctrl+d]", &MainWindow::deleteRows},
       {"修改", &MainWindow::modifyParameter},         {"插入状态[ctrl+a]", &MainWindow::insertModeOn},
-      {"取消插入[ctrl+z]", &MainWindow::insertModeOff}};
+      {"取消插入[ctrl+z]", &MainWindow::insertModeOff}, {"从此行运行", &MainWindow::runFromHere},
+      {"断点", &MainWindow::toggleBreakpoint}};
   for (const auto& [text, slot] : entries) {
     QAction* action = context_menu_->addAction(QString::fromUtf8(text));
     action->setObjectName(QString::fromUtf8(text));
@@ -180,7 +217,11 @@ void MainWindow::buildMenus() {
   add(main, "绑定窗口", &MainWindow::bindWindow);
   add(main, "运行[F5键]", &MainWindow::run);
   add(main, "停止[F6键]", &MainWindow::stop);
+  add(main, "暂停/继续[F7键]", &MainWindow::pauseOrResume);
+  add(main, "单步[F8键]", &MainWindow::step);
+  add(main, "从此行运行", &MainWindow::runFromHere);
   add(main, "检查脚本", [this] { checkScript(); });
+  add(main, "热键设置", &MainWindow::hotkeySettings);
   QMenu* edit = Named(menuBar()->addMenu(QStringLiteral("编辑")), "编辑");
   add(edit, "新建", &MainWindow::newProject);
   add(edit, "保存", &MainWindow::saveProject);
@@ -207,6 +248,14 @@ bool MainWindow::startUp() {
   bool stop = desktop_.registerHotkey(kHotkeyStop, 0x75, hotkey);
   if (!start) dialogs_.message("", "启动热键 F5 注册失败\r\n其他软件正在占用F5热键");
   if (!stop) dialogs_.message("", "停止热键 F6 注册失败\r\n其他软件正在占用F6热键");
+  // Pausing and stepping, on keys of the user's choice (F7 and F8 at first).
+  for (auto [id, key, fallback, what] : {std::tuple{kHotkeyPause, "暂停", "F7", "暂停"},
+                                         std::tuple{kHotkeyStep, "单步", "F8", "单步"}}) {
+    std::string name = workspace_.globalSettings().hotkey(key, fallback);
+    int32_t vk = input::KeyNameToCode(name + "键");
+    if (vk == 0 || desktop_.registerHotkey(id, vk, hotkey)) continue;
+    dialogs_.message("", std::string(what) + "热键 " + name + " 注册失败\r\n其他软件正在占用" + name + "热键");
+  }
 
   cursor_.position = -1;
   std::string path = workspace_.globalSettings().projectPath();
@@ -332,6 +381,70 @@ void MainWindow::showProjectName(const std::string& name) {
 void MainWindow::hotkeyFired(int id) {
   if (id == kHotkeyStart) run();
   if (id == kHotkeyStop) stop();
+  if (id == kHotkeyPause) pauseOrResume();
+  if (id == kHotkeyStep) step();
+}
+
+void MainWindow::pauseOrResume() {
+  if (!runner().running()) return;
+  if (runner().paused()) {
+    runner().Resume();
+  } else {
+    runner().Pause();
+  }
+}
+
+void MainWindow::step() {
+  if (runner().paused()) runner().Step();
+}
+
+void MainWindow::runFromHere() {
+  int row = currentRow();
+  if (row < 0 || runner().running() || runner().busy()) return;
+  checkScript(true);
+  runner().StartRun(row);
+}
+
+void MainWindow::toggleBreakpoint() {
+  int row = currentRow();
+  if (row < 0) return;
+  if (!breakpoints_.erase(row)) breakpoints_.insert(row);
+  breakpointsChanged();
+}
+
+void MainWindow::breakpointsChanged() {
+  runner().setBreakpoints({breakpoints_.begin(), breakpoints_.end()});
+  model_->setMarkedRows(breakpoints_);
+  std::string text;
+  for (int b : breakpoints_) text += (text.empty() ? "" : ",") + std::to_string(b + 1);
+  ProjectSettings settings = workspace_.projectSettings();
+  if (!workspace_.currentPath().empty()) workspace_.reportSettingsWrite(settings.setBreakpoints(text), settings.path());
+}
+
+void MainWindow::loadBreakpoints() {
+  breakpoints_.clear();
+  for (std::string_view piece : Split(workspace_.projectSettings().breakpoints(), ",")) {
+    int row = ParseInt(piece);
+    if (row >= 1) breakpoints_.insert(row - 1);
+  }
+  runner().setBreakpoints({breakpoints_.begin(), breakpoints_.end()});
+  model_->setMarkedRows(breakpoints_);
+}
+
+void MainWindow::hotkeySettings() {
+  GlobalSettings settings = workspace_.globalSettings();
+  for (auto [key, fallback, title] : {std::tuple{"暂停", "F7", "暂停/继续的热键"}, std::tuple{"单步", "F8", "单步的热键"}}) {
+    std::optional<std::string> answer = dialogs_.askText(title, settings.hotkey(key, fallback));
+    if (!answer) return;
+    std::string name = std::string(TrimBlanks(*answer));
+    int32_t vk = input::KeyNameToCode(name + "键");
+    if (vk == 0 || vk == 0x74 || vk == 0x75) {
+      dialogs_.message("错误", "「" + name + "」不能作为热键，请输入 F1 到 F12 之类的键名（F5、F6 除外）");
+      return;
+    }
+    workspace_.reportSettingsWrite(settings.setHotkey(key, name), settings.path());
+  }
+  info_label_->setText(QStringLiteral("热键已保存，下次启动时生效"));
 }
 
 void MainWindow::highlight(int row) {
@@ -414,6 +527,7 @@ void MainWindow::saveProject() {
 
 void MainWindow::projectLoaded() {
   edits_.clean();
+  loadBreakpoints();
   std::filesystem::path recovery = RecoveryPath(workspace_.currentPath());
   if (!IsRegularFile(recovery)) return;
   std::error_code ec;

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ class MainWindow : public QMainWindow, private RunObserver {
  public:
   static constexpr int kHotkeyStart = 1;  // F5
   static constexpr int kHotkeyStop = 2;   // F6
+  static constexpr int kHotkeyPause = 3;  // F7 unless set otherwise
+  static constexpr int kHotkeyStep = 4;   // F8 unless set otherwise
 
   MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
              QWidget* parent = nullptr);
@@ -54,6 +58,17 @@ class MainWindow : public QMainWindow, private RunObserver {
   void bindWindow();
   void run();
   void stop();
+  // "暂停/继续": pauses a run, or lets a paused one go on.
+  void pauseOrResume();
+  // "单步": one row of a paused run.
+  void step();
+  // "从此行运行": a run from the current row.
+  void runFromHere();
+  // "断点": sets or clears the breakpoint of the current row.
+  void toggleBreakpoint();
+  const std::set<int>& breakpoints() const { return breakpoints_; }
+  // "热键设置": the keys of pausing and stepping.
+  void hotkeySettings();
   // "检查脚本": what would go wrong in the script, in a list whose entries
   // lead to their rows; nothing shows when all is well. Also done before
   // every start, which it never holds up. The number of findings.
@@ -146,7 +161,14 @@ class MainWindow : public QMainWindow, private RunObserver {
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
   int shortcut_down_ = 0;
-  std::array<int, kColumnCount> column_widths_{};  // at the design width of 800  // the letter of a Ctrl shortcut pressed with Ctrl alone
+  std::array<int, kColumnCount> column_widths_{};  // at the design width of 800
+  // Breakpoints, rows from 0; they follow the rows when rows are inserted
+  // or removed above them.
+  std::set<int> breakpoints_;
+  void breakpointsChanged();
+  void loadBreakpoints();
+  class BreakpointShift;
+  std::unique_ptr<RowObserver> breakpoint_shift_;  // the letter of a Ctrl shortcut pressed with Ctrl alone
   QTimer* layout_timer_ = nullptr;
   QTimer* recovery_timer_ = nullptr;
   std::optional<GlobalSettings::Size> saved_size_;

@@ -1,5 +1,8 @@
 #include "ui/shell/row_table_model.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QThread>
 
 #include "ui/shell/qt_dialogs.h"
@@ -26,6 +29,19 @@ int RowTableModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant RowTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kColumnCount) return {};
+  if (role == Qt::DecorationRole && index.column() == 0 && marked_.contains(index.row())) {
+    static const QIcon mark = [] {
+      QPixmap dot(10, 10);
+      dot.fill(Qt::transparent);
+      QPainter painter(&dot);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setBrush(QColor(200, 30, 30));
+      painter.setPen(Qt::NoPen);
+      painter.drawEllipse(1, 1, 8, 8);
+      return QIcon(dot);
+    }();
+    return mark;
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   return ToQString(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
 }
@@ -37,6 +53,15 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 bool RowTableModel::onOwnThread() const { return QThread::currentThread() == thread(); }
+
+void RowTableModel::setMarkedRows(const std::set<int>& rows) {
+  std::set<int> changed = marked_;
+  changed.insert(rows.begin(), rows.end());
+  marked_ = rows;
+  for (int row : changed) {
+    if (row < static_cast<int>(rows_.size())) emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
+  }
+}
 
 void RowTableModel::rowsReset() {
   if (!onOwnThread()) {

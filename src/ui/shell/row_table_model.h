@@ -31,6 +31,9 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   // does it by itself).
   void flush();
 
+  // Rows shown with a mark in front (breakpoints).
+  void setMarkedRows(const std::set<int>& rows);
+
  signals:
   void highlightRequested(int row);
   void scrollRequested(int row);
@@ -58,6 +61,7 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   bool highlight_pending_ = false;
   int pending_scroll_ = -1;
   bool flush_scheduled_ = false;
+  std::set<int> marked_;
 };
 
 }  // namespace quillon::ui
