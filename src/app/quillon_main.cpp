@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   dialogs.setParent(&window);
   // QUILLON_TRACE=1 writes the trace of every run to standard error.
   if (const char* trace = std::getenv("QUILLON_TRACE"); trace && *trace && std::string_view(trace) != "0") {
-    window.runner().setTraceSink(quillon::StderrTrace());
+    window.setDefaultTrace(quillon::StderrTrace());
   }
   quillon::vision::SetBridgeReporter([&dialogs](const std::string& message) { dialogs.message("错误", message); });
   if (!window.startUp()) return 0;  // no project chosen

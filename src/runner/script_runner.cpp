@@ -101,6 +101,10 @@ void ScriptRunner::run() {
   int32_t i = start_row_;
   return_position_ = -1;
   const int32_t n = rows_.count();
+  if (keep_stats_) {
+    std::lock_guard lock(stats_mutex_);
+    stats_.assign(static_cast<size_t>(std::max(n, 0)), RowStat{});
+  }
   variables_.clear();
   rows_.clearOutputColumn();
   setInputMode(input::InputMode::Normal);
@@ -154,13 +158,27 @@ void ScriptRunner::run() {
 std::optional<int32_t> ScriptRunner::runRow(int32_t row) {
   std::string command = rows_.text(row, kCommandColumn);
   const CommandHandler* handler = commands_.lookup(command);
-  if (!trace_) return handler ? callHandler(*handler, row, command) : -1;
+  if (!trace_ && !keep_stats_) return handler ? callHandler(*handler, row, command) : -1;
 
   row_note_.clear();
   auto start = std::chrono::steady_clock::now();
   std::optional<int32_t> next = handler ? callHandler(*handler, row, command) : -1;
-  traceRow(row, command, next, std::chrono::steady_clock::now() - start, handler != nullptr);
+  auto took = std::chrono::steady_clock::now() - start;
+  if (trace_) traceRow(row, command, next, took, handler != nullptr);
+  if (keep_stats_) {
+    std::lock_guard lock(stats_mutex_);
+    if (row >= 0 && row < static_cast<int32_t>(stats_.size())) {
+      RowStat& stat = stats_[static_cast<size_t>(row)];
+      ++stat.count;
+      stat.milliseconds += std::chrono::duration<double, std::milli>(took).count();
+    }
+  }
   return next;
+}
+
+std::vector<ScriptRunner::RowStat> ScriptRunner::rowStats() const {
+  std::lock_guard lock(stats_mutex_);
+  return stats_;
 }
 
 std::optional<int32_t> ScriptRunner::callHandler(const CommandHandler& handler, int32_t row,

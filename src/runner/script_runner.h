@@ -54,7 +54,17 @@ class ScriptRunner {
   void addRunStartHook(std::function<void()> hook) { start_hooks_.push_back(std::move(hook)); }
   void addObserver(RunObserver* observer) { observers_.push_back(observer); }
   // Where the trace of every run goes; none (the default) keeps no trace.
+  // Set while no run goes on.
   void setTraceSink(TraceSink sink) { trace_ = std::move(sink); }
+
+  // How often each row ran in the last run and how long it took in all,
+  // kept when switched on (while no run goes on); any thread may read them.
+  struct RowStat {
+    int64_t count = 0;
+    double milliseconds = 0;
+  };
+  void keepRowStats(bool on) { keep_stats_ = on; }
+  std::vector<RowStat> rowStats() const;
 
   // F5, on the user-interface thread (or the headless runner's). Ignored
   // while a run is in progress, and also while a stopped run's worker is
@@ -123,8 +133,8 @@ class ScriptRunner {
   input::InputMode inputMode() const { return input_mode_.load(std::memory_order_relaxed); }
   void setInputMode(input::InputMode mode) { input_mode_.store(mode, std::memory_order_relaxed); }
 
-  // The script's variables: the worker's while a run goes on; any thread
-  // may read them once busy() is false.
+  // The script's variables: the worker's while a run goes on; a view may
+  // take a copy (all()) at any time.
   VariableStore& variables() { return variables_; }
   const VariableStore& variables() const { return variables_; }
 
@@ -160,6 +170,9 @@ class ScriptRunner {
   std::vector<std::function<void()>> start_hooks_;
   std::vector<RunObserver*> observers_;
   TraceSink trace_;
+  bool keep_stats_ = false;
+  mutable std::mutex stats_mutex_;
+  std::vector<RowStat> stats_;
 
   std::atomic<int> run_flag_{0};
   int32_t return_position_ = -1;

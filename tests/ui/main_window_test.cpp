@@ -31,6 +31,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
+#include "ui/shell/run_watch.h"
 #include "ui/shell/ui_desktop.h"
 
 using namespace quillon;
@@ -379,6 +380,28 @@ class MainWindowTest : public QObject {
     QVERIFY(desktop_->pressHotkey(0x76));  // F7: go on
     QTRY_VERIFY(!window_->runner().busy());
     QCOMPARE(window_->runner().variables().get("a"), std::string("3"));
+  }
+
+  // The run watch shows the variables, the run's log and how often each row
+  // ran, and tints the rows that ran.
+  void runWatchShowsTheRun() {
+    startWith({Row({"top"}), Row({"", "变量赋值", "a", "x"}), Row({"", "累加判断", "3", "<", "假", "top"}),
+               Row({"", "找图", "absent.bmp", "B90-0,0,0,0"})});
+    window_->openRunWatch();
+    ui::RunWatch* watch = window_->runWatch();
+    QVERIFY(watch && watch->isVisible());
+    window_->run();
+    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    watch->refresh();
+    QCOMPARE(watch->variables()->rowCount(), 1);
+    QCOMPARE(watch->variables()->item(0, 1)->text(), QStringLiteral("x"));
+    QStringList log = watch->log()->toPlainText().split('\n');
+    QCOMPARE(log.size(), 10);  // three rounds of three rows, then the find
+    QVERIFY2(log.last().startsWith(QStringLiteral("row 4 找图: not found: no file data/absent.bmp")), qPrintable(log.last()));
+    QCOMPARE(watch->stats()->item(1, 2)->text(), QStringLiteral("3"));  // row 2 ran three times
+    QVERIFY(!window_->model()->data(window_->model()->index(1, 1), Qt::BackgroundRole).isNull());
+    QCOMPARE(window_->model()->data(window_->model()->index(1, 1), Qt::ToolTipRole).toString().left(5),
+             QStringLiteral("执行3次，"));
   }
 
   void shortcutsNeedCtrlAlone() {

@@ -26,6 +26,7 @@
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
+#include "ui/shell/run_watch.h"
 #include "ui/named.h"
 
 // The images of the windows live in a resource file linked into a static
@@ -221,6 +222,7 @@ void MainWindow::buildMenus() {
   add(main, "单步[F8键]", &MainWindow::step);
   add(main, "从此行运行", &MainWindow::runFromHere);
   add(main, "检查脚本", [this] { checkScript(); });
+  add(main, "运行观察", &MainWindow::openRunWatch);
   add(main, "热键设置", &MainWindow::hotkeySettings);
   QMenu* edit = Named(menuBar()->addMenu(QStringLiteral("编辑")), "编辑");
   add(edit, "新建", &MainWindow::newProject);
@@ -402,6 +404,7 @@ void MainWindow::runFromHere() {
   int row = currentRow();
   if (row < 0 || runner().running() || runner().busy()) return;
   checkScript(true);
+  beforeRun();
   runner().StartRun(row);
 }
 
@@ -479,8 +482,31 @@ void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
 void MainWindow::run() {
   // A start checks the script first; what it finds is shown, and the run
   // starts all the same.
-  if (!runner().running() && !runner().busy()) checkScript(true);
+  if (runner().running() || runner().busy()) return;
+  checkScript(true);
+  beforeRun();
   engine_.StartRun();
+}
+
+void MainWindow::beforeRun() {
+  if (run_watch_ && run_watch_->isVisible()) {
+    run_watch_->prepareRun();
+  } else {
+    runner().setTraceSink(default_trace_);
+    runner().keepRowStats(false);
+  }
+}
+
+RunWatch* MainWindow::runWatch() const { return run_watch_.data(); }
+
+void MainWindow::openRunWatch() {
+  if (!run_watch_) {
+    run_watch_ = new RunWatch(runner(), rows_, *model_, this);
+    run_watch_->move(frameGeometry().right() - run_watch_->width(), frameGeometry().top());
+  }
+  run_watch_->show();
+  run_watch_->raise();
+  run_watch_->refresh();
 }
 
 int MainWindow::checkScript(bool quiet_when_clean) {

@@ -29,6 +29,7 @@ namespace quillon::ui {
 
 class EditorHost;
 class RowTableModel;
+class RunWatch;
 
 // The main window: the script list "超级列表框1" with its context menu and
 // Ctrl shortcuts, the menus, the F5 and F6 hotkeys, and the run of the
@@ -69,6 +70,12 @@ class MainWindow : public QMainWindow, private RunObserver {
   const std::set<int>& breakpoints() const { return breakpoints_; }
   // "热键设置": the keys of pausing and stepping.
   void hotkeySettings();
+  // "运行观察": variables, run log and row counts of the runs.
+  void openRunWatch();
+  RunWatch* runWatch() const;
+  // Where the runs' trace goes while the run watch is shut (stderr with
+  // QUILLON_TRACE, else nowhere).
+  void setDefaultTrace(TraceSink sink) { default_trace_ = std::move(sink); }
   // "检查脚本": what would go wrong in the script, in a list whose entries
   // lead to their rows; nothing shows when all is well. Also done before
   // every start, which it never holds up. The number of findings.
@@ -157,6 +164,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowTableModel* clipboard_model_ = nullptr;
   QMenu* context_menu_ = nullptr;
   QWidget* findings_ = nullptr;
+  QPointer<RunWatch> run_watch_;
+  TraceSink default_trace_;
+  void beforeRun();
   QListWidget* findings_list_ = nullptr;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;

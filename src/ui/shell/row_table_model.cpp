@@ -42,6 +42,13 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
     }();
     return mark;
   }
+  size_t r = static_cast<size_t>(index.row());
+  if (role == Qt::BackgroundRole && r < heat_.size() && heat_[r] > 0) {
+    return QColor(255, static_cast<int>(250 - 120 * heat_[r]), static_cast<int>(220 - 180 * heat_[r]));
+  }
+  if (role == Qt::ToolTipRole && r < stats_.size() && stats_[r].count > 0) {
+    return QStringLiteral("执行%1次，共%2毫秒").arg(stats_[r].count).arg(stats_[r].milliseconds, 0, 'f', 2);
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   return ToQString(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
 }
@@ -61,6 +68,13 @@ void RowTableModel::setMarkedRows(const std::set<int>& rows) {
   for (int row : changed) {
     if (row < static_cast<int>(rows_.size())) emit dataChanged(index(row, 0), index(row, 0), {Qt::DecorationRole});
   }
+}
+
+void RowTableModel::setHeat(std::vector<double> heat, std::vector<ScriptRunner::RowStat> stats) {
+  if (heat == heat_) return;
+  heat_ = std::move(heat);
+  stats_ = std::move(stats);
+  if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1));
 }
 
 void RowTableModel::rowsReset() {

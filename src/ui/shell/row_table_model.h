@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/rows/row_store.h"
+#include "runner/script_runner.h"
 
 namespace quillon::ui {
 
@@ -33,6 +34,9 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
 
   // Rows shown with a mark in front (breakpoints).
   void setMarkedRows(const std::set<int>& rows);
+  // Rows tinted by how often they ran (0 to 1 each), with their counts and
+  // times in the tooltip; nothing takes the tint away.
+  void setHeat(std::vector<double> heat, std::vector<ScriptRunner::RowStat> stats);
 
  signals:
   void highlightRequested(int row);
@@ -62,6 +66,8 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   int pending_scroll_ = -1;
   bool flush_scheduled_ = false;
   std::set<int> marked_;
+  std::vector<double> heat_;
+  std::vector<ScriptRunner::RowStat> stats_;
 };
 
 }  // namespace quillon::ui
