@@ -12,7 +12,9 @@ packages=(
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool                 # tests on a private X server
+  libxft-dev                         # the test probe draws text in a known font
   fonts-wqy-microhei                 # Chinese characters on a fresh machine
+  fonts-dejavu-core                  # a Latin font the font-library tests draw with
 )
 
 missing=()
