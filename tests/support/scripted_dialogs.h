@@ -18,6 +18,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::string> folders;
   std::vector<std::string> messages;
   std::vector<std::string> questions;  // titles of the input dialogs, with their initial text
+  std::vector<std::string> prompts;    // the prompts of input dialogs that have one
 
   bool askYesNo(std::string_view title, std::string_view text) override {
     questions.push_back(std::string(title) + "|" + std::string(text));
@@ -32,6 +33,11 @@ class ScriptedDialogs : public Dialogs {
     std::optional<std::string> answer = texts.front();
     texts.pop_front();
     return answer;
+  }
+  std::optional<std::string> askTextWithPrompt(std::string_view title, std::string_view prompt,
+                                               std::string_view initial) override {
+    prompts.emplace_back(prompt);
+    return askText(title, initial);
   }
   std::string chooseFolder(std::string_view title, std::string_view start) override {
     questions.push_back(std::string(title) + "|" + std::string(start));

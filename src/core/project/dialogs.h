@@ -23,6 +23,12 @@ class Dialogs {
   virtual bool askYesNo(std::string_view title, std::string_view text) = 0;
   // A one-line input dialog; nothing when the user cancels.
   virtual std::optional<std::string> askText(std::string_view title, std::string_view initial) = 0;
+  // The same with a prompt above the box; dialogs that show no prompts ask
+  // without it.
+  virtual std::optional<std::string> askTextWithPrompt(std::string_view title, std::string_view /*prompt*/,
+                                                       std::string_view initial) {
+    return askText(title, initial);
+  }
   // The folder chooser, opened at `start`; it also takes a typed path. The
   // empty text when the user cancels.
   virtual std::string chooseFolder(std::string_view title, std::string_view start) = 0;

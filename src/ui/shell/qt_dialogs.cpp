@@ -48,10 +48,15 @@ bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
 }
 
 std::optional<std::string> QtDialogs::askText(std::string_view title, std::string_view initial) {
+  return askTextWithPrompt(title, {}, initial);
+}
+
+std::optional<std::string> QtDialogs::askTextWithPrompt(std::string_view title, std::string_view prompt,
+                                                        std::string_view initial) {
   std::optional<std::string> answer;
   OnUiThread([&] {
     bool ok = false;
-    QString text = QInputDialog::getText(parent_, ToQString(title), QString(), QLineEdit::Normal,
+    QString text = QInputDialog::getText(parent_, ToQString(title), ToQString(prompt), QLineEdit::Normal,
                                          ToQString(initial), &ok);
     if (ok) answer = FromQString(text);
   });

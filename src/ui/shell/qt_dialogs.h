@@ -16,6 +16,8 @@ class QtDialogs : public Dialogs {
 
   bool askYesNo(std::string_view title, std::string_view text) override;
   std::optional<std::string> askText(std::string_view title, std::string_view initial) override;
+  std::optional<std::string> askTextWithPrompt(std::string_view title, std::string_view prompt,
+                                               std::string_view initial) override;
   std::string chooseFolder(std::string_view title, std::string_view start) override;
 
  protected:
