@@ -40,7 +40,7 @@ for test in "${race_tests[@]}"; do
 done
 unset TSAN_OPTIONS
 
-for target in script_file ini_file vision; do
+for target in script_file ini_file vision font_library colour_description; do
   echo "== fuzz $target for ${fuzz_seconds}s"
   corpus="build-asan/corpus-$target"
   mkdir -p "$corpus"

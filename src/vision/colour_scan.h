@@ -66,4 +66,9 @@ void MarkInRanges(const uint8_t* pixels, size_t count, std::span<const ColourRan
 // `count` when none does.
 size_t FirstInRanges(const uint8_t* pixels, size_t count, std::span<const ColourRange> ranges);
 
+// The widest step the two scans above may take: 64, 32 or 16 pixels, or 1
+// for one pixel at a time; the processor's own limit holds as well. For
+// tests of every way the scans can go.
+void LimitScanStep(int pixels);
+
 }  // namespace quillon::vision

@@ -1,6 +1,7 @@
 #include "plugins/dm/colour_search.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "plugins/dm/search_area.h"
 
@@ -45,24 +46,42 @@ vision::SearchResult FindMultiColour(const vision::PixelRows& pixels, const plat
   }
   if (candidates.left >= candidates.right || candidates.top >= candidates.bottom) return {};
 
-  // Row by row, the candidates are marked for the first colour and then
-  // struck off point by point, many at a time; most rows are done after
-  // one or two points.
+  // Row by row, the candidates are marked for one test (the first colour
+  // or a point) and struck off test by test, many at a time. Each row
+  // starts with the tests that let the fewest candidates through on the
+  // row before, so most rows are done after one or two tests.
+  struct Test {
+    int32_t dx, dy;
+    std::span<const vision::ColourRange> colours;
+    size_t passed = 0;
+  };
+  std::vector<Test> tests = {{0, 0, first}};
+  for (const OffsetPoint& point : points) tests.push_back({point.dx, point.dy, point.colours});
   const ScanOrder order(direction);
   const auto count = static_cast<size_t>(candidates.right - candidates.left);
-  std::vector<uint64_t> marks((count + 63) / 64), point_marks(marks.size());
+  std::vector<uint64_t> marks((count + 63) / 64), more(marks.size());
+  auto popcount = [](const std::vector<uint64_t>& bits) {
+    size_t n = 0;
+    for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
+    return n;
+  };
   for (int32_t step = 0; step < candidates.bottom - candidates.top; ++step) {
     int32_t y = order.row(step, candidates.top, candidates.bottom - 1);
-    vision::MarkInRanges(pixels.at(candidates.left, y), count, first, marks.data());
-    bool any = std::any_of(marks.begin(), marks.end(), [](uint64_t word) { return word != 0; });
-    for (size_t p = 0; any && p < points.size(); ++p) {
-      const OffsetPoint& point = points[p];
-      vision::MarkInRanges(pixels.at(candidates.left + point.dx, y + point.dy), count, point.colours,
-                           point_marks.data());
-      any = false;
-      for (size_t k = 0; k < marks.size(); ++k) any |= (marks[k] &= point_marks[k]) != 0;
+    std::stable_sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return a.passed < b.passed; });
+    size_t left_over = 1;
+    for (size_t t = 0; t < tests.size() && left_over > 0; ++t) {
+      Test& test = tests[t];
+      uint64_t* into = t == 0 ? marks.data() : more.data();
+      vision::MarkInRanges(pixels.at(candidates.left + test.dx, y + test.dy), count, test.colours, into);
+      if (t == 0) {
+        left_over = test.passed = popcount(marks);
+      } else {
+        test.passed = popcount(more);
+        for (size_t k = 0; k < marks.size(); ++k) marks[k] &= more[k];
+        left_over = popcount(marks);
+      }
     }
-    if (!any) continue;
+    if (left_over == 0) continue;
     int64_t x = order.pick(marks.data(), marks.size());
     if (x >= 0) return {candidates.left + static_cast<int32_t>(x), y};
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "plugins/dm/failure_counters.h"
 #include "plugins/dm/search_area.h"
 
 namespace quillon::plugins {
@@ -48,33 +49,43 @@ std::vector<Sample> Samples(const vision::RgbImage& picture, const std::array<ui
   return samples;
 }
 
-// Per-candidate counters of failed pixels, 64 candidates at once, kept bit
-// by bit ("bit-sliced"): plane p holds bit p of every counter. They start
-// at 2^B - limit, so a counter overflows exactly when `limit` pixels have
-// failed.
-class FailureCounters {
- public:
-  explicit FailureCounters(int64_t limit) : planes_(std::bit_width(static_cast<uint64_t>(limit))) {
-    uint64_t start = (uint64_t{1} << planes_) - static_cast<uint64_t>(limit);
-    for (int p = 0; p < planes_; ++p) start_[p] = (start >> p) & 1 ? ~uint64_t{0} : 0;
+// The first place where every compared pixel matches. Up to four pixels of
+// the picture (of different colours where it has them) serve as quick
+// tests over a whole row: each row starts with the test that let the
+// fewest places through on the row before, and takes further ones only
+// while many places are left; the places left are compared pixel by pixel.
+template <typename Mark, typename Matches, typename At>
+vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count, size_t words, int32_t top,
+                               int32_t last_y, const ScanOrder& order, Mark&& mark, Matches&& matches, At&& at) {
+  std::vector<size_t> tests = {0};
+  for (size_t i : {size_t{1}, samples.size() / 2, samples.size() - 1}) {
+    if (i < samples.size() && std::find(tests.begin(), tests.end(), i) == tests.end()) tests.push_back(i);
   }
-  void reset() { std::copy(start_, start_ + planes_, plane_); }
-  // Counts one more failure for the candidates in `failed`; gives those that
-  // reached the limit.
-  uint64_t add(uint64_t failed) {
-    for (int p = 0; p < planes_ && failed; ++p) {
-      uint64_t carry = plane_[p] & failed;
-      plane_[p] ^= failed;
-      failed = carry;
+  std::vector<size_t> passed(samples.size(), 0);
+  std::vector<uint64_t> marks(words), more(words);
+  auto popcount = [](const std::vector<uint64_t>& bits) {
+    size_t n = 0;
+    for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
+    return n;
+  };
+  for (int32_t step = 0; step <= last_y - top; ++step) {
+    int32_t y = order.row(step, top, last_y);
+    std::stable_sort(tests.begin(), tests.end(), [&](size_t a, size_t b) { return passed[a] < passed[b]; });
+    mark(samples[tests[0]], 0, y, count, marks.data());
+    size_t left_over = passed[tests[0]] = popcount(marks);
+    for (size_t t = 1; t < tests.size() && left_over > count / 32; ++t) {
+      mark(samples[tests[t]], 0, y, count, more.data());
+      passed[tests[t]] = popcount(more);
+      for (size_t k = 0; k < words; ++k) marks[k] &= more[k];
+      left_over = popcount(marks);
     }
-    return failed;
+    for (int64_t i; left_over > 0 && (i = order.pick(marks.data(), words)) >= 0; --left_over) {
+      marks[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
+      if (matches(static_cast<size_t>(i), y)) return {at(static_cast<size_t>(i)), y};
+    }
   }
-
- private:
-  int planes_;
-  uint64_t start_[64] = {};
-  uint64_t plane_[64] = {};
-};
+  return {};
+}
 
 }  // namespace
 
@@ -101,46 +112,39 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
 
   const auto count = static_cast<size_t>(last_x - left + 1);
   const size_t words = (count + 63) / 64;
-  std::vector<uint64_t> marks(words), more(words);
-  auto mark = [&](const Sample& s, int32_t x, int32_t y, size_t how_many, uint64_t* into) {
-    vision::MarkInRanges(pixels.at(x + s.dx, y + s.dy), how_many, std::span(&s.range, 1), into);
+  // Marks the places (bit i: place left + first + i) of `how_many` places
+  // whose pixel of sample `s` matches.
+  auto mark = [&](const Sample& s, size_t first, int32_t y, size_t how_many, uint64_t* into) {
+    vision::MarkInRanges(pixels.at(left + static_cast<int32_t>(first) + s.dx, y + s.dy), how_many,
+                         std::span(&s.range, 1), into);
   };
+  auto at = [&](size_t i) { return left + static_cast<int32_t>(i); };
+  if (allowed == 0) return FindWhole(samples, count, words, top, last_y, order, mark, [&](size_t i, int32_t y) {
+    return std::all_of(samples.begin(), samples.end(),
+                       [&](const Sample& s) { return s.range.contains(pixels.at(at(i) + s.dx, y + s.dy)); });
+  }, at);
 
+  // Some pixels may fail: the places of a row count their failures pixel
+  // by pixel, 64 at a time, until every one has failed too often.
+  std::vector<uint64_t> alive(words), marks(words);
+  std::vector<FailureCounters> failures(words, FailureCounters(allowed + 1));
   for (int32_t step = 0; step <= last_y - top; ++step) {
     int32_t y = order.row(step, top, last_y);
-    if (allowed == 0) {
-      // Every pixel must match: the first two turn most places away for a
-      // whole row at once, the rest are compared place by place.
-      mark(samples[0], left, y, count, marks.data());
-      if (samples.size() > 1) {
-        mark(samples[1], left, y, count, more.data());
-        for (size_t k = 0; k < words; ++k) marks[k] &= more[k];
-      }
-      for (int64_t i; (i = order.pick(marks.data(), words)) >= 0;) {
-        marks[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
-        auto x = left + static_cast<int32_t>(i);
-        bool all = std::all_of(samples.begin() + 1, samples.end(),
-                               [&](const Sample& s) { return s.range.contains(pixels.at(x + s.dx, y + s.dy)); });
-        if (all) return {x, y};
-      }
-      continue;
-    }
-    // Some pixels may fail: 64 places at a time count their failures pixel
-    // by pixel until every one of them has failed too often.
-    FailureCounters failures(allowed + 1);
     for (size_t k = 0; k < words; ++k) {
-      size_t word = order.leftwards() ? words - 1 - k : k;
-      size_t first = word * 64, how_many = std::min<size_t>(64, count - first);
-      uint64_t alive = how_many == 64 ? ~uint64_t{0} : (uint64_t{1} << how_many) - 1;
-      failures.reset();
-      for (const Sample& s : samples) {
-        uint64_t matched = 0;
-        mark(s, left + static_cast<int32_t>(first), y, how_many, &matched);
-        alive &= ~failures.add(alive & ~matched);
-        if (!alive) break;
-      }
-      if (alive) return {left + static_cast<int32_t>(first + static_cast<size_t>(order.pick(&alive, 1))), y};
+      size_t how_many = std::min<size_t>(64, count - k * 64);
+      alive[k] = how_many == 64 ? ~uint64_t{0} : (uint64_t{1} << how_many) - 1;
+      failures[k].reset();
     }
+    size_t low = 0, high = words;  // the words with places alive
+    for (const Sample& s : samples) {
+      while (low < high && !alive[low]) ++low;
+      while (high > low && !alive[high - 1]) --high;
+      if (low == high) break;
+      mark(s, low * 64, y, std::min(count, high * 64) - low * 64, marks.data());
+      for (size_t k = low; k < high; ++k) alive[k] &= ~failures[k].add(alive[k] & ~marks[k - low]);
+    }
+    int64_t i = order.pick(alive.data(), words);
+    if (i >= 0) return {at(static_cast<size_t>(i)), y};
   }
   return {};
 }

@@ -6,16 +6,22 @@
 #include <unordered_map>
 
 #include "core/rows/row_texts.h"
+#include "plugins/dm/failure_counters.h"
 
 namespace quillon::plugins {
 namespace {
 
 // A glyph made ready to compare: its rows in the order to compare them
-// (most ink first, so a wrong place shows soon), and how many of its
-// pixels may differ.
+// (most ink first, so a wrong place shows soon), its pixels in that order
+// with each row's ink first, and how many of its pixels may differ.
 struct Pattern {
+  struct Pixel {
+    int32_t x, y;
+    bool ink;
+  };
   const Glyph* glyph;
   std::vector<int32_t> rows;
+  std::vector<Pixel> pixels;
   int64_t allowed;
 
   Pattern(const Glyph* g, double similarity) : glyph(g) {
@@ -26,6 +32,13 @@ struct Pattern {
       return count;
     };
     std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) { return ink(a) > ink(b); });
+    for (int32_t y : rows) {
+      for (bool inked : {true, false}) {
+        for (int32_t x = 0; x < g->width(); ++x) {
+          if (g->ink(x, y) == inked) pixels.push_back({x, y, inked});
+        }
+      }
+    }
     int64_t pixels = int64_t{g->width()} * g->height();
     double share = similarity >= 1 ? 0 : std::isnan(similarity) ? 0 : 1 - std::max(similarity, 0.0);
     allowed = static_cast<int64_t>(std::floor(share * static_cast<double>(pixels) + 1e-6));
@@ -33,6 +46,29 @@ struct Pattern {
 
   // The most columns between this glyph and the next.
   int32_t gapAfter() const { return std::max(2, glyph->height() / 2); }
+
+  // The places x0 to x0 + 63 of row y (bit i for x0 + i) where the glyph
+  // matches: 64 places compared at once, pixel by pixel, until none is
+  // left.
+  uint64_t places(const InkImage& image, int32_t x0, int32_t y) const {
+    const int32_t last = image.width() - glyph->width();
+    if (x0 > last || y + glyph->height() > image.height()) return 0;
+    const int32_t n = std::min(64, last - x0 + 1);
+    uint64_t alive = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    if (allowed == 0) {
+      for (const Pixel& p : pixels) {
+        uint64_t bits = image.bitsAt(x0 + p.x, y + p.y);
+        if (!(alive &= p.ink ? bits : ~bits)) break;
+      }
+      return alive;
+    }
+    FailureCounters failures(allowed + 1);
+    for (const Pixel& p : pixels) {
+      uint64_t bits = image.bitsAt(x0 + p.x, y + p.y);
+      if (!(alive &= ~failures.add(alive & (p.ink ? ~bits : bits)))) break;
+    }
+    return alive;
+  }
 
   bool at(const InkImage& image, int32_t x, int32_t y) const {
     const int32_t width = glyph->width();
@@ -116,10 +152,19 @@ vision::SearchResult FindText(const InkImage& image, const FontLibrary& library,
   std::vector<Chain> chains;
   for (const Alternative& alternative : alternatives) chains.emplace_back(image, alternative);
   if (chains.empty()) return {};
+  // 64 places at a time, where a glyph of some alternative's first
+  // character stands; those are followed along their line.
   for (int32_t y = 0; y < image.height(); ++y) {
-    for (int32_t x = 0; x < image.width(); ++x) {
-      for (Chain& chain : chains) {
-        if (chain.at(0, x, y)) return {x, y};
+    for (int32_t x0 = 0; x0 < image.width(); x0 += 64) {
+      uint64_t starts = 0;
+      for (const Alternative& alternative : alternatives) {
+        for (const Pattern& pattern : alternative[0]) starts |= pattern.places(image, x0, y);
+      }
+      for (; starts; starts &= starts - 1) {
+        int32_t x = x0 + std::countr_zero(starts);
+        for (Chain& chain : chains) {
+          if (chain.at(0, x, y)) return {x, y};
+        }
       }
     }
   }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/rows/row_texts.h"
+
 #include "plugins/dm/glyph_art.h"
 
 namespace quillon::plugins {
@@ -103,6 +107,72 @@ TEST(TextSearch, GlyphsAtTheEdgesOfTheImage) {
   for (int y = 0; y < 4; ++y) wide[static_cast<size_t>(y)].replace(62, 3, Art{".#.", "#.#", "###", "#.#"}[static_cast<size_t>(y)]);
   for (int y = 0; y < 4; ++y) wide[static_cast<size_t>(y)].replace(65, 3, Art{"##.", "###", "#.#", "##."}[static_cast<size_t>(y)]);
   EXPECT_EQ(At(FindText(InkOf(wide), library, "AB", 1.0)), "62,0");
+}
+
+// The rule of FindText, place by place and pixel by pixel.
+bool PlainAt(const InkImage& image, const FontLibrary& library, const std::vector<std::string>& text, size_t k,
+             int32_t x, int32_t y, double similarity) {
+  for (const Glyph* g : library.glyphsOf(text[k])) {
+    if (x + g->width() > image.width() || y + g->height() > image.height()) continue;
+    int differ = 0;
+    for (int32_t gy = 0; gy < g->height(); ++gy) {
+      for (int32_t gx = 0; gx < g->width(); ++gx) differ += g->ink(gx, gy) != image.ink(x + gx, y + gy);
+    }
+    if (differ > static_cast<int>((1 - similarity) * g->width() * g->height() + 1e-6)) continue;
+    if (k + 1 == text.size()) return true;
+    for (int32_t gap = 0; gap <= std::max(2, g->height() / 2); ++gap) {
+      int32_t next = x + g->width() + gap;
+      if (next < image.width() && PlainAt(image, library, text, k + 1, next, y, similarity)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(TextSearchOnRandomImages, AgreesWithAPlainSearch) {
+  std::mt19937 random(3);
+  auto below = [&](int n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  const char* names[] = {"a", "b", "c"};
+  for (int round = 0; round < 150; ++round) {
+    FontLibrary library;
+    for (int n = 0; n < 4; ++n) {
+      Glyph g(names[below(3)], 2 + below(5), 3 + below(3));
+      for (int32_t y = 0; y < g.height(); ++y) {
+        for (int32_t x = 0; x < g.width(); ++x) {
+          if (below(2)) g.setInk(x, y);
+        }
+      }
+      library.add(std::move(g));
+    }
+    int32_t width = 20 + below(160), height = 5 + below(6);
+    Art art(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (auto& row : art) {
+      for (char& c : row) c = below(10) == 0 ? '#' : '.';
+    }
+    // Some glyphs drawn side by side, so texts are there to find.
+    for (int n = 0; n < 6; ++n) {
+      const Glyph& g = library.glyphs()[static_cast<size_t>(below(static_cast<int>(library.glyphs().size())))];
+      int32_t x = below(width), y = below(height);
+      if (x + g.width() <= width && y + g.height() <= height) Draw(art, x, y, g);
+    }
+    InkImage image = InkOf(art);
+    std::string text;
+    for (int n = 1 + below(3); n > 0; --n) text += names[below(3)];
+    if (below(3) == 0) text += std::string("|") + names[below(3)];
+    double similarity = std::array{1.0, 0.9, 0.8}[static_cast<size_t>(below(3))];
+    SCOPED_TRACE(std::to_string(round) + ": \"" + text + "\" at " + std::to_string(similarity));
+    std::string plain = "-1,-1";
+    for (int32_t y = 0; y < height && plain == "-1,-1"; ++y) {
+      for (int32_t x = 0; x < width && plain == "-1,-1"; ++x) {
+        for (std::string_view part : Split(text, "|")) {
+          std::vector<std::string> characters = TextCharacters(part);
+          if (!characters.empty() && PlainAt(image, library, characters, 0, x, y, similarity)) {
+            plain = std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(At(FindText(image, library, text, similarity)), plain);
+  }
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ DmTextPanel::DmTextPanel(EditorContext& context, QWidget* parent) : EditorPanel(
   region_->region->setChecked(true);
   for (QLineEdit* box : {region_->left, region_->top, region_->right, region_->bottom}) box->setText("0");
   connect(region_->pick, &QPushButton::clicked, this, [this] { find::PickIntoRegion(context_, this, *region_, false); });
-  Label(region_->group, "色彩描述:", {6, 18, 58, 20});
-  colour_ = Edit(region_->group, "编辑框_色彩", {64, 16, 100, 22}, "000000-000000");
-  Label(region_->group, "相识度:", {168, 18, 40, 20});
+  Label(region_->group, "色彩描述:", {6, 18, 56, 20});
+  colour_ = Edit(region_->group, "编辑框_色彩", {60, 16, 108, 22}, "000000-000000");
+  Label(region_->group, "相识度:", {170, 18, 38, 20});
   similarity_ = Edit(region_->group, "编辑框_相识度", {206, 16, 28, 22}, "100");
 
   Label(this, "要寻找的字", {6, 72, 64, 20});
