@@ -36,22 +36,8 @@ namespace {
 
 constexpr int kWidth = bench::kFrameWidth, kHeight = bench::kFrameHeight;
 
-vision::RgbImage Noise(int width, int height, uint32_t seed) {
-  std::mt19937 random(seed);
-  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-  for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(random());
-  return image;
-}
-
-// 90 % of the pixels the given colour, the rest noise.
-vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
-  vision::RgbImage image = Noise(kWidth, kHeight, seed);
-  std::mt19937 random(seed + 1);
-  for (size_t i = 0; i < image.pixels.size(); i += 3) {
-    if (random() % 10 != 0) std::copy(colour, colour + 3, &image.pixels[i]);
-  }
-  return image;
-}
+using bench::MostlyOneColour;
+using bench::Noise;
 
 // Darkens every pixel of the ranges a little until none is left, so what
 // the benchmark looks for is surely absent.

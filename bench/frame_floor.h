@@ -2,13 +2,17 @@
 
 // The floor the picture-search benchmarks measure against: one memcpy of a
 // 32-bit 1920 x 1080 frame, timed round by round together with the
-// operation, so both see the same state of a machine whose speed wanders.
+// operation, so both see the same state of a machine whose speed wanders;
+// and the screens they search.
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
+
+#include "vision/bmp.h"
 
 namespace quillon::bench {
 
@@ -70,5 +74,22 @@ class FrameFloor {
  private:
   std::vector<char> frame_, copy_, evict_;
 };
+
+inline vision::RgbImage Noise(int width, int height, uint32_t seed) {
+  std::mt19937 random(seed);
+  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(random());
+  return image;
+}
+
+// A frame of which 90 % of the pixels have the given colour, the rest noise.
+inline vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
+  vision::RgbImage image = Noise(kFrameWidth, kFrameHeight, seed);
+  std::mt19937 random(seed + 1);
+  for (size_t i = 0; i < image.pixels.size(); i += 3) {
+    if (random() % 10 != 0) std::memcpy(&image.pixels[i], colour, 3);
+  }
+  return image;
+}
 
 }  // namespace quillon::bench

@@ -41,22 +41,8 @@ bench::FrameFloor g_floor;
 
 Timing Measure(int repeats, const std::function<void()>& work) { return g_floor.measure(repeats, work); }
 
-vision::RgbImage Noise(int width, int height, uint32_t seed) {
-  std::mt19937 random(seed);
-  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-  for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(random());
-  return image;
-}
-
-// 90 % of the pixels the given colour, the rest noise.
-vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
-  vision::RgbImage image = Noise(kWidth, kHeight, seed);
-  std::mt19937 random(seed + 1);
-  for (size_t i = 0; i < image.pixels.size(); i += 3) {
-    if (random() % 10 != 0) std::memcpy(&image.pixels[i], colour, 3);
-  }
-  return image;
-}
+using bench::MostlyOneColour;
+using bench::Noise;
 
 cv::Mat ToMat(const vision::RgbImage& image) {
   return cv::Mat(image.height, image.width, CV_8UC3, const_cast<uint8_t*>(image.pixels.data())).clone();

@@ -14,7 +14,7 @@
 #include "core/project/script_file.h"
 #include "core/text/ini_file.h"
 #include "platform/fake/fake_desktop.h"
-#include "support/images.h"
+#include "support/dm_scene.h"
 #include "support/panel_settings.h"
 #include "support/rows_text.h"
 #include "support/scripted_dialogs.h"
@@ -24,24 +24,9 @@
 #include "ui/shell/main_window.h"
 
 using namespace quillon;
-using testing::Rgb;
 using testing::Settings;
 
 namespace {
-
-// A grey 640 x 480 screen: a red pixel at (200, 300) with a green one two
-// right and one down; a 4 x 3 picture with a white (transparent) frame at
-// (400, 100); "确定" in black, 3 x 3 glyphs one column apart, at (50, 60).
-Rgb Screen(int32_t x, int32_t y) {
-  if (x == 200 && y == 300) return {255, 0, 0};
-  if (x == 202 && y == 301) return {0, 255, 0};
-  if ((x == 401 || x == 402) && y == 101) return {0, 0, 255};
-  static const char* text[] = {"....#.#", "#.#.###", "###.#.."};
-  if (x >= 50 && x < 57 && y >= 60 && y < 63 && text[y - 60][x - 50] == '#') return {0, 0, 0};
-  return {128, 128, 128};
-}
-
-constexpr const char* kLibrary = "quillon-font 1\n确 3x3 178\n定 3x3 be0\n";
 
 // Messages with the time a test took left out.
 std::vector<std::string> Untimed(const std::vector<std::string>& messages) {
@@ -66,13 +51,12 @@ class DmPanelsTest : public QObject {
   std::unique_ptr<ui::MainWindow> window_;
 
   // The program on an empty project with "p.bmp" (the framed picture) and
-  // "字库.txt" in its data folder, the editor open at "大漠/node".
+  // "字库.txt" in its data folder, the editor open at "大漠/node", the
+  // screen the scene of support/dm_scene.h.
   ui::EditorPanel* open(const QString& node, bool with_picture = true) {
     std::filesystem::create_directories(project_->path() / "data");
-    std::ofstream(project_->path() / "data" / "p.bmp", std::ios::binary) << testing::MakeBmp(4, 3, [](int32_t x, int32_t y) {
-      return x == 0 || x == 3 || y != 1 ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
-    });
-    std::ofstream(project_->path() / "data" / "字库.txt") << kLibrary;
+    std::ofstream(project_->path() / "data" / "p.bmp", std::ios::binary) << testing::DmFramedPicture();
+    std::ofstream(project_->path() / "data" / "字库.txt") << testing::kDmSceneLibrary;
     std::ofstream(project_->path() / "data" / "bad.txt") << "quillon-font 1\n确 3x3 17\n";
     SaveScriptFile({}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
@@ -110,7 +94,7 @@ class DmPanelsTest : public QObject {
     project_ = std::make_unique<testing::TempFolder>();
     desktop_ = std::make_unique<platform::FakeDesktop>();
     desktop_->real_waits = false;
-    desktop_->setScreenImage(testing::MakeBmp(640, 480, Screen));
+    desktop_->setScreenImage(testing::MakeBmp(640, 480, testing::DmScene));
     desktop_->setScreenSize({640, 480});
     dialogs_ = std::make_unique<testing::ScriptedDialogs>();
   }

@@ -7,39 +7,25 @@
 
 #include "platform/fake/fake_desktop.h"
 #include "plugins/program_engine.h"
-#include "support/images.h"
+#include "support/dm_scene.h"
 
 namespace quillon {
 namespace {
 
 using testing::MakeBmp;
-using testing::Rgb;
 using testing::Row;
 using Log = std::vector<std::string>;
 
-// A grey 640 x 480 screen: a red pixel at (200, 300) with a green one two
-// right and one down; a 4 x 3 picture with a white frame (transparent) at
-// (400, 100); "确定" in black, 3 x 3 glyphs one column apart, at (50, 60).
+// The rows on the scene of the Dm tests (support/dm_scene.h).
 class DmRows : public ::testing::Test {
  protected:
-  static Rgb Screen(int32_t x, int32_t y) {
-    if (x == 200 && y == 300) return {255, 0, 0};
-    if (x == 202 && y == 301) return {0, 255, 0};
-    if ((x == 401 || x == 402) && y == 101) return {0, 0, 255};
-    static const char* text[] = {"....#.#", "#.#.###", "###.#.."};
-    if (x >= 50 && x < 57 && y >= 60 && y < 63 && text[y - 60][x - 50] == '#') return {0, 0, 0};
-    return {128, 128, 128};
-  }
-
   DmRows() {
     desktop.real_waits = false;
-    desktop.setScreenImage(MakeBmp(640, 480, Screen));
+    desktop.setScreenImage(MakeBmp(640, 480, testing::DmScene));
     program.workspace.setCurrentPath(program.home.path().string());
     std::filesystem::create_directories(program.home / "data");
-    std::ofstream(program.home / "data" / "字库.txt") << "quillon-font 1\n确 3x3 178\n定 3x3 be0\n";
-    std::ofstream(program.home / "data" / "frame.bmp", std::ios::binary) << MakeBmp(4, 3, [](int32_t x, int32_t y) {
-      return x == 0 || x == 3 || y != 1 ? Rgb{255, 255, 255} : Rgb{0, 0, 255};
-    });
+    std::ofstream(program.home / "data" / "字库.txt") << testing::kDmSceneLibrary;
+    std::ofstream(program.home / "data" / "frame.bmp", std::ios::binary) << testing::DmFramedPicture();
     std::ofstream(program.home / "data" / "absent.bmp", std::ios::binary) << MakeBmp(4, 3, testing::Noise(5));
   }
 
