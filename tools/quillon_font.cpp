@@ -7,10 +7,10 @@
 
 #include <QFont>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,13 +110,15 @@ int Render(const std::string& library, const std::string& family, const std::str
     return Fail("no installed font family \"" + family + "\" (the nearest is \"" + found.toStdString() +
                 "\"; fc-list : family lists them)");
   }
-  QFontMetrics metrics(font);
+  // The family's own glyphs only, not those of the fonts that stand in
+  // for it.
+  QRawFont raw = QRawFont::fromFont(font);
   // Every character drawn alone on one baseline, with room around it.
   const int size = static_cast<int>(pixels) * 3, baseline = static_cast<int>(pixels) * 2;
   std::vector<std::pair<std::string, InkImage>> drawings;
   for (const std::string& character : TextCharacters(text)) {
     QString c = QString::fromStdString(character);
-    if (!metrics.inFontUcs4(c.toUcs4().value(0))) {
+    if (!raw.supportsCharacter(c.toUcs4().value(0))) {
       std::fprintf(stderr, "quillon-font: \"%s\" has no glyph for \"%s\"; left out\n", family.c_str(), character.c_str());
       continue;
     }
@@ -175,8 +177,12 @@ int main(int argc, char** argv) {
   } else if (command == "render" && args.size() == 5) {
     bool antialias = has("--antialias"), bold = has("--bold");
     if (options.empty()) {
-      // Fonts without a display: the toolkit's offscreen platform.
+      // Fonts without a display: the toolkit's offscreen platform, whose
+      // remarks about the desktop session are not the user's concern.
       qputenv("QT_QPA_PLATFORM", "offscreen");
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+      });
       QGuiApplication app(argc, argv);
       result = Render(args[1], args[2], args[3], args[4], antialias, bold);
     }

@@ -59,8 +59,8 @@ std::optional<int32_t> ReadOffset(std::string_view text) {
 }  // namespace
 
 int32_t SimilarityWidening(double similarity) {
-  if (!(similarity >= 0)) return 255;
-  if (similarity >= 1) return 0;
+  if (!(similarity < 1)) return 0;
+  if (similarity <= 0) return 255;
   // A hair added, so 0.8 (which doubles store a little below) gives 51.
   return static_cast<int32_t>(std::floor((1 - similarity) * 255 + 1e-6));
 }

@@ -16,7 +16,7 @@ using ColourRanges = std::vector<vision::ColourRange>;
 
 // How much a similarity below 1 widens every channel's deviation: the whole
 // part of (1 - similarity) x 255, so 0.9 adds 25 and 1.0 adds nothing.
-// Similarities above 1 count as 1, below 0 (or not a number) as 0.
+// Similarities above 1 (or not a number) count as 1, below 0 as 0.
 int32_t SimilarityWidening(double similarity);
 
 // A colour description: one or more pairs "RRGGBB-DRDGDB" (a colour and the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <vector>
 
 #include "plugins/dm/failure_counters.h"
@@ -103,11 +102,7 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
     return {order.leftwards() ? last_x : left, order.row(0, top, last_y)};
   }
   const auto n = static_cast<int64_t>(samples.size());
-  int64_t allowed = 0;
-  if (similarity < 1) {
-    double share = std::isnan(similarity) ? 1.0 : 1 - std::max(similarity, 0.0);
-    allowed = std::min(n, static_cast<int64_t>(std::floor(share * static_cast<double>(n) + 1e-6)));
-  }
+  const int64_t allowed = AllowedFailures(similarity, n);
   if (allowed >= n) return {order.leftwards() ? last_x : left, order.row(0, top, last_y)};
 
   const auto count = static_cast<size_t>(last_x - left + 1);

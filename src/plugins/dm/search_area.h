@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,16 @@ inline std::optional<platform::Rect> ClampRegion(const platform::Rect& region, i
                    std::min(region.bottom, height)};
   if (r.left >= r.right || r.top >= r.bottom) return std::nullopt;
   return r;
+}
+
+// How many of `pixels` compared may fail at a similarity (0 to 1): the
+// whole part of (1 - similarity) x pixels. A similarity of 1 or more, or
+// one that is not a number, lets none fail; one of 0 or less, all of them.
+inline int64_t AllowedFailures(double similarity, int64_t pixels) {
+  if (!(similarity < 1)) return 0;
+  double share = 1 - std::max(similarity, 0.0);
+  // A hair added, so 0.9 of 20 (which doubles store a little off) gives 2.
+  return std::min(pixels, static_cast<int64_t>(std::floor(share * static_cast<double>(pixels) + 1e-6)));
 }
 
 // The order of a search: direction 0 goes through the rows from the top

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <unordered_map>
 
 #include "core/rows/row_texts.h"
 #include "plugins/dm/failure_counters.h"
+#include "plugins/dm/search_area.h"
 
 namespace quillon::plugins {
 namespace {
@@ -39,9 +39,7 @@ struct Pattern {
         }
       }
     }
-    int64_t pixels = int64_t{g->width()} * g->height();
-    double share = similarity >= 1 ? 0 : std::isnan(similarity) ? 0 : 1 - std::max(similarity, 0.0);
-    allowed = static_cast<int64_t>(std::floor(share * static_cast<double>(pixels) + 1e-6));
+    allowed = AllowedFailures(similarity, int64_t{g->width()} * g->height());
   }
 
   // The most columns between this glyph and the next.

@@ -64,7 +64,7 @@ TEST(ColourDescription, SimilarityWidensEveryChannel) {
     double similarity;
     int32_t widening;
   } cases[] = {{1.0, 0}, {0.9, 25}, {0.95, 12}, {0.8, 51}, {0.5, 127}, {0.0, 255},
-               {1.5, 0}, {-1.0, 255}, {std::nan(""), 255}};
+               {1.5, 0}, {-1.0, 255}, {std::nan(""), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.similarity);
     EXPECT_EQ(SimilarityWidening(c.similarity), c.widening);

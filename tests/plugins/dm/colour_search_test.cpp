@@ -136,7 +136,9 @@ TEST(ColourSearchOnRandomScreens, AgreesWithAPlainSearch) {
     std::optional<platform::Rect> area = ClampRegion(region, width, height);
     vision::SearchResult plain = area ? PlainSearch(screen.rows(), *area, first, points, direction) : vision::SearchResult{};
     EXPECT_EQ(At(FindMultiColour(screen.rows(), region, first, points, direction)), At(plain));
-    if (points.empty()) EXPECT_EQ(At(FindColour(screen.rows(), region, first, direction)), At(plain));
+    if (points.empty()) {
+      EXPECT_EQ(At(FindColour(screen.rows(), region, first, direction)), At(plain));
+    }
   }
 }
 
