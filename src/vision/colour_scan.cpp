@@ -289,6 +289,7 @@ size_t ScanVector([[maybe_unused]] const uint8_t* pixels, [[maybe_unused]] size_
 void LimitScanStep(int pixels) { g_widest_step.store(pixels, std::memory_order_relaxed); }
 
 void MarkInRanges(const uint8_t* pixels, size_t count, std::span<const ColourRange> ranges, uint64_t* bits) {
+  if (count == 0) return;
   std::memset(bits, 0, (count + 63) / 64 * sizeof(uint64_t));
   // Steps of 16, 32 and 64 pixels never straddle a word.
   size_t i = ScanVector(pixels, count, ranges, [bits](size_t first, uint64_t mask) {
