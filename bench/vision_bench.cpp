@@ -18,6 +18,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "frame_floor.h"
 #include "support/xvfb.h"
 #include "platform/x11/x11_desktop.h"
 #include "vision/anchor_search.h"
@@ -30,73 +31,22 @@ using namespace quillon;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kPicture = 40;
+constexpr int kWidth = bench::kFrameWidth, kHeight = bench::kFrameHeight, kPicture = 40;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::Ms;
+using bench::Timing;
 
-double Ms(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+bench::FrameFloor g_floor;
 
-// The floor and each operation are timed in turn, round after round, so
-// that both see the same state of a machine whose speed wanders; ratios
-// are taken round by round. Each round takes the better of two runs of the
-// operation and of three of the floor, so both run with warm caches.
-struct Timing {
-  double ms;          // median time
-  double ratio;       // median of the rounds' time / warm floor time
-  double cold_ratio;  // the same against the floor with cold caches
-};
+Timing Measure(int repeats, const std::function<void()>& work) { return g_floor.measure(repeats, work); }
 
-std::function<void()> g_floor;
-std::vector<char> g_evict(64 << 20, 1);
-
-// The floor with caches emptied first by 64 MB of other traffic.
-double ColdFloorMs() {
-  volatile char sink = 0;
-  for (size_t i = 0; i < g_evict.size(); i += 64) sink = static_cast<char>(sink + g_evict[i]);
-  return Ms(g_floor);
-}
-
-Timing Measure(int repeats, const std::function<void()>& work) {
-  work();  // warm up
-  std::vector<double> times, ratios, cold_ratios;
-  for (int i = 0; i < repeats; ++i) {
-    double floor = std::min({Ms(g_floor), Ms(g_floor), Ms(g_floor)});
-    double cold = ColdFloorMs();
-    double ms = std::min(Ms(work), Ms(work));
-    times.push_back(ms);
-    ratios.push_back(ms / floor);
-    cold_ratios.push_back(ms / cold);
-  }
-  return {Median(times), Median(ratios), Median(cold_ratios)};
-}
-
-vision::RgbImage Noise(int width, int height, uint32_t seed) {
-  std::mt19937 random(seed);
-  vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-  for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(random());
-  return image;
-}
+using bench::MostlyOneColour;
+using bench::Noise;
 
 vision::RgbImage Flat(int width, int height, const uint8_t* colour) {
   vision::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
   for (size_t i = 0; i < image.pixels.size(); i += 3) std::memcpy(&image.pixels[i], colour, 3);
-  return image;
-}
-
-// 90 % of the pixels the given colour, the rest noise.
-vision::RgbImage MostlyOneColour(const uint8_t* colour, uint32_t seed) {
-  vision::RgbImage image = Noise(kWidth, kHeight, seed);
-  std::mt19937 random(seed + 1);
-  for (size_t i = 0; i < image.pixels.size(); i += 3) {
-    if (random() % 10 != 0) std::memcpy(&image.pixels[i], colour, 3);
-  }
   return image;
 }
 
@@ -114,14 +64,9 @@ struct Line {
 int main(int argc, char** argv) {
   int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 
-  std::vector<char> frame(static_cast<size_t>(kWidth) * kHeight * 4, 7), copy(frame.size());
-  g_floor = [&] {
-    std::memcpy(copy.data(), frame.data(), frame.size());
-    asm volatile("" : : "r"(copy.data()) : "memory");
-  };
-  Timing floor = Measure(repeats, g_floor);
+  Timing floor = Measure(repeats, [] { g_floor.copy(); });
   std::vector<double> colds;
-  for (int i = 0; i < repeats; ++i) colds.push_back(ColdFloorMs());
+  for (int i = 0; i < repeats; ++i) colds.push_back(g_floor.coldMs());
   double cold_floor = Median(colds);
 
   std::vector<Line> lines;

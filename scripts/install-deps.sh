@@ -16,8 +16,9 @@ packages=(
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   x11vnc                             # looking at the private X server of a run without a display
+  libxft-dev                         # the test probe draws text in a known font
   fonts-wqy-microhei                 # Chinese characters on a fresh machine
-  fonts-dejavu-core                  # the fixed font of the recognition tests and benchmark
+  fonts-dejavu-core                  # a fixed Latin font the recognition and font-library tests draw with
   libssl-dev                         # recognition libraries are sealed with libcrypto
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim   # engine libraries read text with Tesseract
   libsecret-1-dev                    # the recognition test's password in the desktop's secret store

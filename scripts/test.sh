@@ -40,7 +40,7 @@ for test in "${race_tests[@]}"; do
 done
 unset TSAN_OPTIONS
 
-for target in script_file ini_file vision send_keys runner recognition; do
+for target in script_file ini_file vision send_keys runner recognition font_library colour_description; do
   echo "== fuzz $target for ${fuzz_seconds}s"
   corpus="build-asan/corpus-$target"
   mkdir -p "$corpus"

@@ -191,7 +191,7 @@ TEST_F(Workspace, ProjectSettingsLiveInTheCurrentProject) {
   std::filesystem::path folder = makeProject("imported", {}, false);
   std::filesystem::create_directories(home / "imported");  // a namesake under the program folder
   workspace.setCurrentPath(folder.string());
-  ASSERT_TRUE(workspace.projectSettings().setFontLibrary("字库.txt", "ffffff-000000"));
+  ASSERT_TRUE(workspace.projectSettings().setFontLibraryFile("字库.txt"));
   EXPECT_EQ(ProjectSettings(folder).fontLibraryFile(), "字库.txt");
   EXPECT_FALSE(std::filesystem::exists(home / "imported" / "配置.ini"));
 }

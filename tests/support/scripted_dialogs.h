@@ -18,6 +18,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::string> folders;
   std::vector<std::string> messages;
   std::vector<std::string> questions;  // titles of the input dialogs, with their initial text
+  std::vector<std::string> prompts;    // the prompts of input dialogs that have one
 
   bool askYesNo(std::string_view title, std::string_view text) override {
     questions.push_back(std::string(title) + "|" + std::string(text));
@@ -35,7 +36,6 @@ class ScriptedDialogs : public Dialogs {
   }
   // Asked like askText; the prompts are kept apart, "(hidden)" added for
   // a password.
-  std::vector<std::string> prompts;
   std::optional<std::string> askLine(std::string_view title, std::string_view prompt, std::string_view initial,
                                      bool hidden) override {
     prompts.push_back(std::string(prompt) + (hidden ? " (hidden)" : ""));

@@ -3,17 +3,21 @@
 // real X client receives.
 //
 //   x11_probe [--at X,Y] [--size W,H] [--title TEXT] [--no-focus] [--image FILE.bmp]
-//             [--grab KEY]
+//             [--grab KEY] [--text TEXT --font FAMILY --pixels N --text-at X,Y]
 //
 // With --image the window shows that 24-bit BMP and takes its size; with
 // --grab it holds a global grab of that key (an X keysym name, F5 say), as
-// another program's hotkey would.
+// another program's hotkey would. With --text it draws the text in black
+// with Xft, in the font family at N pixels without smoothing, its baseline
+// starting at (X, Y), and prints "text ink at X,Y size W,H": where its ink
+// lies in the window.
 // Prints "ready WINDOW" (decimal id) once mapped, then lines such as
 //   key press char=U+0061 sym=0x61 state=0x0 send=0
 //   button press 1 at 10,20 state=0x0 send=1
 //   motion at 10,20 send=1
 
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -71,12 +75,18 @@ int main(int argc, char** argv) {
   bool focus = true;
   std::vector<uint32_t> pixels;
   const char* grab = nullptr;
+  std::string text, font = "WenQuanYi Micro Hei";
+  int text_pixels = 20, text_x = 10, text_y = 40;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &x, &y);
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &width, &height);
     else if (!std::strcmp(argv[i], "--title") && i + 1 < argc) title = argv[++i];
     else if (!std::strcmp(argv[i], "--no-focus")) focus = false;
     else if (!std::strcmp(argv[i], "--grab") && i + 1 < argc) grab = argv[++i];
+    else if (!std::strcmp(argv[i], "--text") && i + 1 < argc) text = argv[++i];
+    else if (!std::strcmp(argv[i], "--font") && i + 1 < argc) font = argv[++i];
+    else if (!std::strcmp(argv[i], "--pixels") && i + 1 < argc) text_pixels = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--text-at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &text_x, &text_y);
     else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !LoadBmp(argv[++i], &width, &height, &pixels)) {
       std::fprintf(stderr, "x11_probe: cannot read %s\n", argv[i]);
       return 1;
@@ -116,8 +126,26 @@ int main(int argc, char** argv) {
                          static_cast<unsigned>(height), 32, width * 4);
   }
   GC gc = XCreateGC(display, window, 0, nullptr);
+  int screen = DefaultScreen(display);
+  XftFont* xft_font = nullptr;
+  XftDraw* draw = nullptr;
+  XftColor black{};
+  XGlyphInfo extents{};
+  if (!text.empty()) {
+    std::string pattern = font + ":pixelsize=" + std::to_string(text_pixels) + ":antialias=false";
+    xft_font = XftFontOpenName(display, screen, pattern.c_str());
+    draw = XftDrawCreate(display, window, DefaultVisual(display, screen), DefaultColormap(display, screen));
+    XRenderColor colour{0, 0, 0, 0xFFFF};
+    XftColorAllocValue(display, DefaultVisual(display, screen), DefaultColormap(display, screen), &colour, &black);
+    XftTextExtentsUtf8(display, xft_font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                       &extents);
+  }
   auto paint = [&] {
     if (image) XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (draw) {
+      XftDrawStringUtf8(draw, &black, xft_font, text_x, text_y, reinterpret_cast<const FcChar8*>(text.data()),
+                        static_cast<int>(text.size()));
+    }
   };
   XMapWindow(display, window);
   for (;;) {
@@ -129,6 +157,10 @@ int main(int argc, char** argv) {
   if (focus) XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::printf("ready %lu\n", window);
+  if (draw) {
+    std::printf("text ink at %d,%d size %d,%d\n", text_x - extents.x, text_y - extents.y, extents.width,
+                extents.height);
+  }
   std::fflush(stdout);
 
   for (;;) {

@@ -545,8 +545,7 @@ class MainWindowTest : public QObject {
     for (const ui::PanelEntry& entry : ui::EditorPanels()) {
       if (!entry.factory) without_panel << QString::fromUtf8(entry.parent) + "/" + QString::fromUtf8(entry.node);
     }
-    const QStringList pending = {"大漠/找图_前台", "大漠/找字_前台",
-                                 "大漠/找色_前台", "大漠/多点找色_前台", "大漠/字库"};
+    const QStringList pending = {};  // every node has its panel
     QCOMPARE(without_panel, pending);
   }
 

@@ -27,6 +27,7 @@
 #include "core/text/ini_file.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "support/panel_settings.h"
 #include "support/rows_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -40,14 +41,7 @@ using namespace quillon;
 using testing::Row;
 using testing::RowsText;
 
-namespace {
-
-// "name=text" settings of controls, applied in order: an edit box takes the
-// text, a combo box the entry (or, editable, the text), a radio button or a
-// check box is ticked when the text is "1".
-using Settings = QStringList;
-
-}  // namespace
+using testing::Settings;
 
 class PanelsTest : public QObject {
   Q_OBJECT
@@ -80,28 +74,7 @@ class PanelsTest : public QObject {
     return window_->editor()->shownPanel();
   }
 
-  static void apply(QWidget* panel, const Settings& settings) {
-    for (const QString& setting : settings) {
-      QString name = setting.section('=', 0, 0), text = setting.section('=', 1);
-      QWidget* control = panel->findChild<QWidget*>(name);
-      QVERIFY2(control, qPrintable(name));
-      if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(text);
-      } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        if (combo->isEditable()) {
-          combo->setEditText(text);
-        } else {
-          int index = combo->findText(text);
-          QVERIFY2(index >= 0, qPrintable(setting));
-          combo->setCurrentIndex(index);
-        }
-      } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setChecked(text == "1");
-      } else {
-        QFAIL(qPrintable("not a control: " + name));
-      }
-    }
-  }
+  static void apply(QWidget* panel, const Settings& settings) { testing::ApplySettings(panel, settings); }
 
   static QPushButton* button(QWidget* panel, const QString& name) {
     return panel->findChild<QPushButton*>(name);

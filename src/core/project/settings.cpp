@@ -43,10 +43,12 @@ std::string ProjectSettings::fontLibraryFile() const { return file_.read("字库
 
 std::string ProjectSettings::fontLibraryColours() const { return file_.read("字库配置", "色彩描述"); }
 
-bool ProjectSettings::setFontLibrary(std::string_view file, std::string_view colours) const {
-  bool name = file_.write("字库配置", "文件名", file);
-  bool colour = file_.write("字库配置", "色彩描述", colours);
-  return name && colour;
+bool ProjectSettings::setFontLibraryFile(std::string_view file) const {
+  return file_.write("字库配置", "文件名", file);
+}
+
+bool ProjectSettings::setFontLibraryColours(std::string_view colours) const {
+  return file_.write("字库配置", "色彩描述", colours);
 }
 
 std::string ProjectSettings::recognitionLibraryFile() const { return file_.read("次时代", "文件名"); }

@@ -55,7 +55,8 @@ class ProjectSettings {
   // colour description.
   std::string fontLibraryFile() const;
   std::string fontLibraryColours() const;
-  bool setFontLibrary(std::string_view file, std::string_view colours) const;
+  bool setFontLibraryFile(std::string_view file) const;
+  bool setFontLibraryColours(std::string_view colours) const;
 
   // Section "次时代", key "文件名": the recognition library of the test.
   std::string recognitionLibraryFile() const;

@@ -4,6 +4,10 @@
 #include "core/rows/row_store.h"
 #include "ui/editor/panels/calc_panel.h"
 #include "ui/editor/panels/char_recog_panel.h"
+#include "ui/editor/panels/dm_colour_panel.h"
+#include "ui/editor/panels/dm_font_panel.h"
+#include "ui/editor/panels/dm_picture_panel.h"
+#include "ui/editor/panels/dm_text_panel.h"
 #include "ui/editor/panels/flow_panel.h"
 #include "ui/editor/panels/keyboard_panel.h"
 #include "ui/editor/panels/mouse_panel.h"
@@ -17,6 +21,11 @@ namespace {
 template <typename Panel>
 EditorPanel* Make(EditorContext& context, QWidget* parent) {
   return new Panel(context, parent);
+}
+
+template <DmColourPanel::Kind kind>
+EditorPanel* MakeColourPanel(EditorContext& context, QWidget* parent) {
+  return new DmColourPanel(context, parent, kind);
 }
 
 }  // namespace
@@ -57,11 +66,11 @@ const PanelTable& EditorPanels() {
       {"功能", "功能1", "FlowPanel", Make<FlowPanel>},
       {"功能", "功能2", "VariablePanel", Make<VariablePanel>},
       {"功能", "功能3", "CalcPanel", Make<CalcPanel>},
-      {"大漠", "找图_前台", "DmPicturePanel", {}},
-      {"大漠", "找字_前台", "DmTextPanel", {}},
-      {"大漠", "找色_前台", "DmColourPanel", {}},
-      {"大漠", "多点找色_前台", "DmMultiColourPanel", {}},
-      {"大漠", "字库", "DmFontPanel", {}},
+      {"大漠", "找图_前台", "DmPicturePanel", Make<DmPicturePanel>},
+      {"大漠", "找字_前台", "DmTextPanel", Make<DmTextPanel>},
+      {"大漠", "找色_前台", "DmColourPanel", MakeColourPanel<DmColourPanel::Kind::Colour>},
+      {"大漠", "多点找色_前台", "DmMultiColourPanel", MakeColourPanel<DmColourPanel::Kind::MultiColour>},
+      {"大漠", "字库", "DmFontPanel", Make<DmFontPanel>},
       {"识字", "次时代", "CharRecogPanel", Make<CharRecogPanel>},
   };
   return table;

@@ -1,0 +1,147 @@
+#include "plugins/dm/picture_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "plugins/dm/failure_counters.h"
+#include "plugins/dm/search_area.h"
+
+namespace quillon::plugins {
+namespace {
+
+struct Sample {
+  int32_t dx, dy;
+  vision::ColourRange range;
+};
+
+bool SameColour(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// The pixels to compare, each with the colours it accepts: first one pixel
+// and then one of another colour, which between them turn most places away
+// at once, then the others.
+std::vector<Sample> Samples(const vision::RgbImage& picture, const std::array<uint8_t, 3>& tolerance) {
+  const int32_t w = picture.width, h = picture.height;
+  const uint8_t* corner = picture.at(0, 0);
+  bool transparent = SameColour(picture.at(w - 1, 0), corner) && SameColour(picture.at(0, h - 1), corner) &&
+                     SameColour(picture.at(w - 1, h - 1), corner);
+  std::vector<Sample> samples;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = picture.at(x, y);
+      if (transparent && SameColour(p, corner)) continue;
+      Sample s{x, y, {}};
+      for (int c = 0; c < 3; ++c) {
+        s.range.low[c] = static_cast<uint8_t>(std::max(0, p[c] - tolerance[static_cast<size_t>(c)]));
+        s.range.high[c] = static_cast<uint8_t>(std::min(255, p[c] + tolerance[static_cast<size_t>(c)]));
+      }
+      samples.push_back(s);
+    }
+  }
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (!SameColour(picture.at(samples[i].dx, samples[i].dy), picture.at(samples[0].dx, samples[0].dy))) {
+      std::rotate(samples.begin() + 1, samples.begin() + static_cast<ptrdiff_t>(i),
+                  samples.begin() + static_cast<ptrdiff_t>(i) + 1);
+      break;
+    }
+  }
+  return samples;
+}
+
+// The first place where every compared pixel matches. Up to four pixels of
+// the picture (of different colours where it has them) serve as quick
+// tests over a whole row: each row starts with the test that let the
+// fewest places through on the row before, and takes further ones only
+// while many places are left; the places left are compared pixel by pixel.
+template <typename Mark, typename Matches, typename At>
+vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count, size_t words, int32_t top,
+                               int32_t last_y, const ScanOrder& order, Mark&& mark, Matches&& matches, At&& at) {
+  std::vector<size_t> tests = {0};
+  for (size_t i : {size_t{1}, samples.size() / 2, samples.size() - 1}) {
+    if (i < samples.size() && std::find(tests.begin(), tests.end(), i) == tests.end()) tests.push_back(i);
+  }
+  std::vector<size_t> passed(samples.size(), 0);
+  std::vector<uint64_t> marks(words), more(words);
+  auto popcount = [](const std::vector<uint64_t>& bits) {
+    size_t n = 0;
+    for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
+    return n;
+  };
+  for (int32_t step = 0; step <= last_y - top; ++step) {
+    int32_t y = order.row(step, top, last_y);
+    std::stable_sort(tests.begin(), tests.end(), [&](size_t a, size_t b) { return passed[a] < passed[b]; });
+    mark(samples[tests[0]], 0, y, count, marks.data());
+    size_t left_over = passed[tests[0]] = popcount(marks);
+    for (size_t t = 1; t < tests.size() && left_over > count / 32; ++t) {
+      mark(samples[tests[t]], 0, y, count, more.data());
+      passed[tests[t]] = popcount(more);
+      for (size_t k = 0; k < words; ++k) marks[k] &= more[k];
+      left_over = popcount(marks);
+    }
+    for (int64_t i; left_over > 0 && (i = order.pick(marks.data(), words)) >= 0; --left_over) {
+      marks[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
+      if (matches(static_cast<size_t>(i), y)) return {at(static_cast<size_t>(i)), y};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform::Rect& region,
+                                 const vision::RgbImage& picture, const std::array<uint8_t, 3>& tolerance,
+                                 double similarity, int direction) {
+  std::optional<platform::Rect> area = ClampRegion(region, pixels.width, pixels.height);
+  if (!area || picture.empty()) return {};
+  const int32_t w = picture.width, h = picture.height;
+  if (w > area->right - area->left || h > area->bottom - area->top) return {};
+  const int32_t left = area->left, top = area->top, last_x = area->right - w, last_y = area->bottom - h;
+  const ScanOrder order(direction);
+  const std::vector<Sample> samples = Samples(picture, tolerance);
+  if (samples.empty()) {
+    return {order.leftwards() ? last_x : left, order.row(0, top, last_y)};
+  }
+  const auto n = static_cast<int64_t>(samples.size());
+  const int64_t allowed = AllowedFailures(similarity, n);
+  if (allowed >= n) return {order.leftwards() ? last_x : left, order.row(0, top, last_y)};
+
+  const auto count = static_cast<size_t>(last_x - left + 1);
+  const size_t words = (count + 63) / 64;
+  // Marks the places (bit i: place left + first + i) of `how_many` places
+  // whose pixel of sample `s` matches.
+  auto mark = [&](const Sample& s, size_t first, int32_t y, size_t how_many, uint64_t* into) {
+    vision::MarkInRanges(pixels.at(left + static_cast<int32_t>(first) + s.dx, y + s.dy), how_many,
+                         std::span(&s.range, 1), into);
+  };
+  auto at = [&](size_t i) { return left + static_cast<int32_t>(i); };
+  if (allowed == 0) return FindWhole(samples, count, words, top, last_y, order, mark, [&](size_t i, int32_t y) {
+    return std::all_of(samples.begin(), samples.end(),
+                       [&](const Sample& s) { return s.range.contains(pixels.at(at(i) + s.dx, y + s.dy)); });
+  }, at);
+
+  // Some pixels may fail: the places of a row count their failures pixel
+  // by pixel, 64 at a time, until every one has failed too often.
+  std::vector<uint64_t> alive(words), marks(words);
+  std::vector<FailureCounters> failures(words, FailureCounters(allowed + 1));
+  for (int32_t step = 0; step <= last_y - top; ++step) {
+    int32_t y = order.row(step, top, last_y);
+    for (size_t k = 0; k < words; ++k) {
+      size_t how_many = std::min<size_t>(64, count - k * 64);
+      alive[k] = how_many == 64 ? ~uint64_t{0} : (uint64_t{1} << how_many) - 1;
+      failures[k].reset();
+    }
+    size_t low = 0, high = words;  // the words with places alive
+    for (const Sample& s : samples) {
+      while (low < high && !alive[low]) ++low;
+      while (high > low && !alive[high - 1]) --high;
+      if (low == high) break;
+      mark(s, low * 64, y, std::min(count, high * 64) - low * 64, marks.data());
+      for (size_t k = low; k < high; ++k) alive[k] &= ~failures[k].add(alive[k] & ~marks[k - low]);
+    }
+    int64_t i = order.pick(alive.data(), words);
+    if (i >= 0) return {at(static_cast<size_t>(i)), y};
+  }
+  return {};
+}
+
+}  // namespace quillon::plugins
