@@ -404,6 +404,63 @@ class MainWindowTest : public QObject {
              QStringLiteral("执行3次，"));
   }
 
+  // Every edit can be undone and redone, the rows moved up and down too;
+  // never while a script runs.
+  void undoAndRedoEveryEdit_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("paste") << "paste" << "001123";
+    QTest::newRow("cut") << "cut" << "03";
+    QTest::newRow("delete") << "delete" << "03";
+    QTest::newRow("modify") << "modify" << "0123";
+    QTest::newRow("clear") << "clear" << "";
+    QTest::newRow("move up") << "up" << "1203";
+    QTest::newRow("move down") << "down" << "0312";
+    QTest::newRow("panel row") << "panel" << "0123.";
+  }
+
+  void undoAndRedoEveryEdit() {
+    QFETCH(QString, edit);
+    QFETCH(QString, after);
+    startWith();
+    select({0, 1}, 1);
+    window_->copyRows();
+    select({1, 2}, 2);
+    if (edit == "paste") window_->cursor() = {1, true}, window_->pasteRows();
+    if (edit == "cut") window_->cutRows();
+    if (edit == "delete") window_->deleteRows();
+    if (edit == "modify") dialogs_->texts = {"2", "new"}, window_->modifyParameter();
+    if (edit == "clear") window_->clearRows();
+    if (edit == "up") window_->moveUp();
+    if (edit == "down") window_->moveDown();
+    if (edit == "panel") {
+      window_->openEditor();
+      window_->editor()->nodePicked("功能1", "功能");
+      window_->editor()->shownPanel()->findChild<QPushButton*>("跳回原位")->click();
+    }
+    std::string changed = RowsText(window_->rows());
+    QCOMPARE(QString::fromStdString(marks()), after);
+    window_->undo();
+    QCOMPARE(QString::fromStdString(RowsText(window_->rows())), QStringLiteral("0|1|2|3"));
+    window_->redo();
+    QCOMPARE(RowsText(window_->rows()), changed);
+  }
+
+  void noUndoWhileAScriptRuns() {
+    desktop_->real_waits = true;
+    startWith({Row({"", "等待", "30", "秒"}), Row({"x"})});
+    select({1}, 1);
+    window_->deleteRows();
+    window_->run();
+    QTRY_VERIFY(window_->runner().busy());
+    window_->undo();
+    QCOMPARE(window_->rows().count(), 1);
+    window_->stop();
+    QTRY_VERIFY(!window_->runner().busy());
+    window_->undo();
+    QCOMPARE(window_->rows().count(), 2);
+  }
+
   void shortcutsNeedCtrlAlone() {
     startWith();
     select({1}, 1);

@@ -132,4 +132,64 @@ void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboar
   clipboard.clear();
 }
 
+std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, bool up) {
+  std::vector<ScriptRow> all = rows.rows();
+  int n = static_cast<int>(all.size());
+  std::vector<bool> chosen(static_cast<size_t>(n), false);
+  for (int r : selection) {
+    if (r >= 0 && r < n) chosen[static_cast<size_t>(r)] = true;
+  }
+  bool moved = false;
+  if (up) {
+    for (int r = 1; r < n; ++r) {
+      if (chosen[static_cast<size_t>(r)] && !chosen[static_cast<size_t>(r - 1)]) {
+        std::swap(all[static_cast<size_t>(r)], all[static_cast<size_t>(r - 1)]);
+        chosen[static_cast<size_t>(r - 1)] = true, chosen[static_cast<size_t>(r)] = false;
+        moved = true;
+      }
+    }
+  } else {
+    for (int r = n - 2; r >= 0; --r) {
+      if (chosen[static_cast<size_t>(r)] && !chosen[static_cast<size_t>(r + 1)]) {
+        std::swap(all[static_cast<size_t>(r)], all[static_cast<size_t>(r + 1)]);
+        chosen[static_cast<size_t>(r + 1)] = true, chosen[static_cast<size_t>(r)] = false;
+        moved = true;
+      }
+    }
+  }
+  if (moved) rows.assign(std::move(all));
+  std::vector<int> places;
+  for (int r = 0; r < n; ++r) {
+    if (chosen[static_cast<size_t>(r)]) places.push_back(r);
+  }
+  return places;
+}
+
+void EditHistory::push(std::vector<ScriptRow> before) {
+  undo_.push_back(std::move(before));
+  if (undo_.size() > kLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+}
+
+bool EditHistory::undo(RowStore& rows) {
+  if (undo_.empty()) return false;
+  redo_.push_back(rows.rows());
+  rows.assign(std::move(undo_.back()));
+  undo_.pop_back();
+  return true;
+}
+
+bool EditHistory::redo(RowStore& rows) {
+  if (redo_.empty()) return false;
+  undo_.push_back(rows.rows());
+  rows.assign(std::move(redo_.back()));
+  redo_.pop_back();
+  return true;
+}
+
+void EditHistory::clear() {
+  undo_.clear();
+  redo_.clear();
+}
+
 }  // namespace quillon

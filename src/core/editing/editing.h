@@ -40,6 +40,29 @@ void CutRows(RowStore& rows, RowStore& clipboard, InsertCursor& cursor, const st
 void ClearRows(RowStore& rows, InsertCursor& cursor);
 // "修改": asks for a parameter number (1 to 4) and its new text.
 void ModifyParameter(RowStore& rows, int current_row, Dialogs& dialogs);
+// Moves the selected rows one place up (or down), each past its neighbour
+// that is not selected; rows at the edge stay. Gives the rows' new places.
+std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, bool up);
+
+// Undo and redo of edits: the rows as they were before each edit, up to a
+// limit. Used from the user-interface thread only.
+class EditHistory {
+ public:
+  static constexpr size_t kLimit = 100;
+
+  // After an edit: the rows as they were before it can be gone back to.
+  void push(std::vector<ScriptRow> before);
+  // Back to the rows before the last edit; false when there is none.
+  bool undo(RowStore& rows);
+  bool redo(RowStore& rows);
+  void clear();
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+
+ private:
+  std::vector<std::vector<ScriptRow>> undo_, redo_;
+};
+
 // "导入合并": appends another project's rows and copies its pictures that
 // the current project does not have yet. The clipboard ends empty.
 void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboard, Dialogs& dialogs);

@@ -8,6 +8,7 @@ namespace quillon {
 class Dialogs;
 class ProjectWorkspace;
 class RowStore;
+class EditHistory;
 class ScriptEngine;
 struct InsertCursor;
 }  // namespace quillon
@@ -38,6 +39,7 @@ struct EditorContext {
   // The window the picker showed last; kNoWindow before any.
   platform::WindowHandle& picked_window;
   PictureState& pictures;
+  EditHistory& history;  // rows added by the panels can be undone
 };
 
 }  // namespace quillon::ui

@@ -49,6 +49,7 @@ void EditorPanel::setCaption(const QString& text) {
 bool EditorPanel::background() const { return context_.selected_node_text == "后台"; }
 
 void EditorPanel::addRow(const ScriptRow& row) {
+  context_.history.push(context_.rows.rows());
   int index = AddRow(context_.rows, context_.cursor, row);
   context_.rows.highlight(index);
 }

@@ -52,11 +52,8 @@ struct WaitCursor {
 class MainWindow::BreakpointShift : public RowObserver {
  public:
   explicit BreakpointShift(MainWindow& window) : window_(window) {}
-  void rowsReset() override {
-    // Another script (or none): the project's own breakpoints come with it.
-    window_.breakpoints_.clear();
-    QMetaObject::invokeMethod(&window_, [w = &window_] { w->breakpointsChanged(); }, Qt::QueuedConnection);
-  }
+  // (A script read anew brings its project's breakpoints, undo and moves
+  // keep them where they are, "清空" clears them.)
   void rowInserted(int row) override { shift(row, +1); }
   void rowRemoved(int row) override {
     window_.breakpoints_.erase(row);
@@ -85,7 +82,7 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
       workspace_(std::move(program_folder), rows_, dialogs_),
       engine_(rows_, workspace_, dialogs_, desktop_, plugins::MakeComponents(desktop_)),
       editor_context_{rows_,    cursor_,  workspace_,          engine_,        desktop_,
-                      dialogs_, selected_node_text_, picked_window_, pictures_} {
+                      dialogs_, selected_node_text_, picked_window_, pictures_, history_} {
   InitResources();
   setObjectName(QStringLiteral("MainWindow"));
   runner().addObserver(this);
@@ -196,7 +193,8 @@ void MainWindow::buildList() {
       {"剪切[ctrl+x]", &MainWindow::cutRows},         {"删除[ctrl+d]", &MainWindow::deleteRows},
       {"修改", &MainWindow::modifyParameter},         {"插入状态[ctrl+a]", &MainWindow::insertModeOn},
       {"取消插入[ctrl+z]", &MainWindow::insertModeOff}, {"从此行运行", &MainWindow::runFromHere},
-      {"断点", &MainWindow::toggleBreakpoint}};
+      {"断点", &MainWindow::toggleBreakpoint}, {"上移", &MainWindow::moveUp},
+      {"下移", &MainWindow::moveDown}};
   for (const auto& [text, slot] : entries) {
     QAction* action = context_menu_->addAction(QString::fromUtf8(text));
     action->setObjectName(QString::fromUtf8(text));
@@ -229,6 +227,12 @@ void MainWindow::buildMenus() {
   add(edit, "保存", &MainWindow::saveProject);
   add(edit, "清空", &MainWindow::clearRows);
   add(edit, "载入指令窗口", &MainWindow::openEditor);
+  add(edit, "撤销[ctrl+alt+z]", &MainWindow::undo);
+  add(edit, "重做[ctrl+alt+y]", &MainWindow::redo);
+  for (QAction* a : edit->actions()) {
+    if (a->objectName() == QStringLiteral("撤销[ctrl+alt+z]")) a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
+    if (a->objectName() == QStringLiteral("重做[ctrl+alt+y]")) a->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Y")));
+  }
   QMenu* help = Named(menuBar()->addMenu(QStringLiteral("帮助")), "帮助");
   add(help, "赞助作者", [this] {
     dialogs_.message("赞助作者",
@@ -474,7 +478,7 @@ void MainWindow::openProject() { workspace_.OpenProject(); }
 
 void MainWindow::mergeImport() {
   WaitCursor wait;
-  MergeImport(workspace_, rows_, clipboard_, dialogs_);
+  edit([&] { MergeImport(workspace_, rows_, clipboard_, dialogs_); });
 }
 
 void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
@@ -553,6 +557,7 @@ void MainWindow::saveProject() {
 
 void MainWindow::projectLoaded() {
   edits_.clean();
+  history_.clear();
   loadBreakpoints();
   std::filesystem::path recovery = RecoveryPath(workspace_.currentPath());
   if (!IsRegularFile(recovery)) return;
@@ -578,7 +583,9 @@ void MainWindow::saveRecovery() {
 }
 
 void MainWindow::clearRows() {
-  ClearRows(rows_, cursor_);
+  edit([&] { ClearRows(rows_, cursor_); });
+  breakpoints_.clear();
+  breakpointsChanged();
   insert_radio_->setChecked(cursor_.insertMode);
 }
 
@@ -618,20 +625,59 @@ void MainWindow::copyRows() {
 
 void MainWindow::pasteRows() {
   WaitCursor wait;
-  PasteRows(rows_, clipboard_, cursor_);
+  edit([&] { PasteRows(rows_, clipboard_, cursor_); });
 }
 
 void MainWindow::cutRows() {
-  CutRows(rows_, clipboard_, cursor_, selectedRows());
+  edit([&] { CutRows(rows_, clipboard_, cursor_, selectedRows()); });
   insert_radio_->setChecked(cursor_.insertMode);
 }
 
 void MainWindow::deleteRows() {
-  DeleteRows(rows_, cursor_, selectedRows());
+  edit([&] { DeleteRows(rows_, cursor_, selectedRows()); });
   insert_radio_->setChecked(cursor_.insertMode);
 }
 
-void MainWindow::modifyParameter() { ModifyParameter(rows_, currentRow(), dialogs_); }
+void MainWindow::modifyParameter() {
+  edit([&] { ModifyParameter(rows_, currentRow(), dialogs_); });
+}
+
+template <typename Edit>
+void MainWindow::edit(Edit&& change) {
+  std::vector<ScriptRow> before = rows_.rows();
+  change();
+  if (rows_.count() != static_cast<int>(before.size()) || rows_.rows() != before) history_.push(std::move(before));
+}
+
+void MainWindow::undo() {
+  // A run reads the rows by their places: they do not move under it.
+  if (runner().busy()) {
+    info_label_->setText(QStringLiteral("运行中不能撤销"));
+    return;
+  }
+  if (!history_.undo(rows_)) info_label_->setText(QStringLiteral("没有可以撤销的修改"));
+}
+
+void MainWindow::redo() {
+  if (runner().busy()) {
+    info_label_->setText(QStringLiteral("运行中不能重做"));
+    return;
+  }
+  if (!history_.redo(rows_)) info_label_->setText(QStringLiteral("没有可以重做的修改"));
+}
+
+void MainWindow::moveRows(bool up) {
+  std::vector<int> places;
+  edit([&] { places = MoveRows(rows_, selectedRows(), up); });
+  QItemSelectionModel* selection = list_->selectionModel();
+  selection->clearSelection();
+  for (int row : places) {
+    selection->select(model_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  if (!places.empty()) {
+    selection->setCurrentIndex(model_->index(places.front(), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
 
 void MainWindow::insertModeOn() {
   InsertModeOn(cursor_, currentRow());

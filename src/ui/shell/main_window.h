@@ -70,6 +70,15 @@ class MainWindow : public QMainWindow, private RunObserver {
   const std::set<int>& breakpoints() const { return breakpoints_; }
   // "热键设置": the keys of pausing and stepping.
   void hotkeySettings();
+  // "撤销" and "重做" of every edit (not while a script runs); "上移" and
+  // "下移" of the selected rows.
+  void undo();
+  void redo();
+  void moveRows(bool up);
+  void moveUp() { moveRows(true); }
+  void moveDown() { moveRows(false); }
+  EditHistory& history() { return history_; }
+
   // "运行观察": variables, run log and row counts of the runs.
   void openRunWatch();
   RunWatch* runWatch() const;
@@ -149,6 +158,10 @@ class MainWindow : public QMainWindow, private RunObserver {
   ScriptEngine engine_;
   std::string selected_node_text_;
   PictureState pictures_;
+  EditHistory history_;
+  // Carries out an edit of the rows; what it changed can be undone.
+  template <typename Edit>
+  void edit(Edit&& change);
   platform::WindowHandle picked_window_ = platform::kNoWindow;
   EditorContext editor_context_;
   PanelTable panel_table_ = EditorPanels();
