@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -444,6 +445,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(RowsText(window_->rows())), QStringLiteral("0|1|2|3"));
     window_->redo();
     QCOMPARE(RowsText(window_->rows()), changed);
+  }
+
+  // Rows dragged within the list land in front of the row they are dropped
+  // on, keep their order, and the move can be undone.
+  void draggedRowsMove() {
+    startWith();
+    ui::RowTableModel* model = window_->model();
+    std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(0, 0), model->index(1, 2)}));
+    QVERIFY(!model->dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, {}));  // the view removes nothing itself
+    QTRY_COMPARE(QString::fromStdString(marks()), QStringLiteral("2013"));
+    QCOMPARE(window_->selectedRows().size(), size_t{2});
+    dragged.reset(model->mimeData({model->index(3, 0)}));
+    model->dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, {});  // below the last row
+    QTRY_COMPARE(QString::fromStdString(marks()), QStringLiteral("2013"));
+    dragged.reset(model->mimeData({model->index(0, 0)}));
+    model->dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, {});
+    QTRY_COMPARE(QString::fromStdString(marks()), QStringLiteral("0132"));
+    window_->undo();
+    window_->undo();
+    QCOMPARE(QString::fromStdString(marks()), QStringLiteral("0123"));
   }
 
   void noUndoWhileAScriptRuns() {

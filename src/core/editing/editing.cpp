@@ -165,6 +165,33 @@ std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, boo
   return places;
 }
 
+std::vector<int> MoveRowsTo(RowStore& rows, const std::vector<int>& selection, int before) {
+  std::vector<ScriptRow> all = rows.rows();
+  int n = static_cast<int>(all.size());
+  if (before < 0 || before > n) before = n;
+  std::vector<bool> chosen(static_cast<size_t>(n), false);
+  for (int r : selection) {
+    if (r >= 0 && r < n) chosen[static_cast<size_t>(r)] = true;
+  }
+  std::vector<ScriptRow> moving, staying;
+  int insert_at = 0;
+  for (int r = 0; r < n; ++r) {
+    if (chosen[static_cast<size_t>(r)]) {
+      moving.push_back(std::move(all[static_cast<size_t>(r)]));
+    } else {
+      if (r < before) ++insert_at;
+      staying.push_back(std::move(all[static_cast<size_t>(r)]));
+    }
+  }
+  std::vector<int> places;
+  if (moving.empty()) return places;
+  for (size_t k = 0; k < moving.size(); ++k) places.push_back(insert_at + static_cast<int>(k));
+  staying.insert(staying.begin() + insert_at, std::make_move_iterator(moving.begin()),
+                 std::make_move_iterator(moving.end()));
+  rows.assign(std::move(staying));
+  return places;
+}
+
 void EditHistory::push(std::vector<ScriptRow> before) {
   undo_.push_back(std::move(before));
   if (undo_.size() > kLimit) undo_.erase(undo_.begin());

@@ -44,6 +44,10 @@ void ModifyParameter(RowStore& rows, int current_row, Dialogs& dialogs);
 // that is not selected; rows at the edge stay. Gives the rows' new places.
 std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, bool up);
 
+// Moves the selected rows, in their order, in front of the row `before`
+// (to the end for -1 or past the end). Gives the rows' new places.
+std::vector<int> MoveRowsTo(RowStore& rows, const std::vector<int>& selection, int before);
+
 // Undo and redo of edits: the rows as they were before each edit, up to a
 // limit. Used from the user-interface thread only.
 class EditHistory {

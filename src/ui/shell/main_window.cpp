@@ -176,6 +176,18 @@ void MainWindow::buildList() {
   list_viewport_ = list_->viewport();
   list_viewport_->installEventFilter(this);
   connect(model_, &RowTableModel::highlightRequested, this, &MainWindow::highlight);
+  // Rows dragged within the list move there (and can be undone).
+  list_->setDragEnabled(true);
+  list_->setAcceptDrops(true);
+  list_->setDragDropMode(QAbstractItemView::InternalMove);
+  list_->setDefaultDropAction(Qt::MoveAction);
+  list_->setDropIndicatorShown(true);
+  connect(model_, &RowTableModel::rowsDropped, this, [this](std::vector<int> rows, int before) {
+    if (runner().busy()) return;
+    std::vector<int> places;
+    edit([&] { places = MoveRowsTo(rows_, rows, before); });
+    selectRows(places);
+  }, Qt::QueuedConnection);  // after the view is done with the drop
   breakpoint_shift_ = std::make_unique<BreakpointShift>(*this);
   rows_.addObserver(breakpoint_shift_.get());
   connect(model_, &RowTableModel::scrollRequested, this, [this](int row) { list_->scrollTo(model_->index(row, 0)); });
@@ -669,6 +681,10 @@ void MainWindow::redo() {
 void MainWindow::moveRows(bool up) {
   std::vector<int> places;
   edit([&] { places = MoveRows(rows_, selectedRows(), up); });
+  selectRows(places);
+}
+
+void MainWindow::selectRows(const std::vector<int>& places) {
   QItemSelectionModel* selection = list_->selectionModel();
   selection->clearSelection();
   for (int row : places) {

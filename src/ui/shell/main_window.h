@@ -76,6 +76,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   void redo();
   void moveRows(bool up);
   void moveUp() { moveRows(true); }
+  void selectRows(const std::vector<int>& places);
   void moveDown() { moveRows(false); }
   EditHistory& history() { return history_; }
 

@@ -1,6 +1,7 @@
 #include "ui/shell/row_table_model.h"
 
 #include <QIcon>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QThread>
@@ -57,6 +58,42 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal) return section >= 0 && section < kColumnCount ? QString(kTitles[section]) : QVariant();
   return section + 1;
+}
+
+namespace {
+constexpr const char* kRowsMime = "application/x-quillon-rows";
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags base = QAbstractTableModel::flags(index);
+  return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+}
+
+QStringList RowTableModel::mimeTypes() const { return {QString::fromLatin1(kRowsMime)}; }
+
+QMimeData* RowTableModel::mimeData(const QModelIndexList& indexes) const {
+  std::set<int> rows;
+  for (const QModelIndex& index : indexes) rows.insert(index.row());
+  QStringList numbers;
+  for (int row : rows) numbers << QString::number(row);
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(kRowsMime), numbers.join(',').toLatin1());
+  return data;
+}
+
+bool RowTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) {
+  if (action != Qt::MoveAction || !data || !data->hasFormat(QString::fromLatin1(kRowsMime))) return false;
+  std::vector<int> rows;
+  for (const QByteArray& number : data->data(QString::fromLatin1(kRowsMime)).split(',')) {
+    bool ok = false;
+    int r = number.toInt(&ok);
+    if (ok) rows.push_back(r);
+  }
+  // Dropped onto a row: in front of it; between rows or below them: there.
+  int before = row >= 0 ? row : parent.isValid() ? parent.row() : -1;
+  if (!rows.empty()) emit rowsDropped(std::move(rows), before);
+  // The move is the owner's: the view must not remove the dragged rows.
+  return false;
 }
 
 bool RowTableModel::onOwnThread() const { return QThread::currentThread() == thread(); }

@@ -28,6 +28,15 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+  // Rows can be dragged within the list; the model only tells where they
+  // were dropped (rowsDropped), whoever owns the rows moves them.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
   // Shows what a running script changed meanwhile now (the event loop
   // does it by itself).
   void flush();
@@ -40,6 +49,8 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
 
  signals:
   void highlightRequested(int row);
+  // Rows dragged onto the place in front of `before` (the end for -1).
+  void rowsDropped(std::vector<int> rows, int before);
   void scrollRequested(int row);
 
  private:
