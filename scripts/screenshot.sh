@@ -2,7 +2,7 @@
 # Takes the README's pictures: Quillon on a private Xvfb with the demo
 # project, its main window (docs/main-window.png), its command editor
 # (docs/editor.png) and the editor with each of its panels
-# (docs/panel-*.png).
+# (docs/panel-*.png), and the run watch (docs/run-watch.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -16,15 +16,25 @@ QUILLON_HOME="$home" ./build/bin/quillon >/dev/null 2>&1 &
 quillon=$!
 
 window=$(xdotool search --sync --name '^demo$' | head -n 1)
-# Run the demo once, so the output column has something to show.
-xdotool key F5
-sleep 2
 mkdir -p docs
 shoot() {  # shoot WINDOW FILE: the window's rectangle of the screen
   eval "$(xdotool getwindowgeometry --shell "$1")"
   ./build/bin/quillon-screenshot "$2" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
+# Run the demo once, so the output column has something to show.
+xdotool key F5
+sleep 2
 shoot "$window" docs/main-window.png
+# "菜单" > "运行观察" (its tenth entry), and the demo run again for it.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 20)) $((Y + 10)) click 1
+sleep 0.5
+xdotool key $(printf 'Down %.0s' $(seq 10)) Return
+watch=$(xdotool search --sync --name '^运行观察$' | head -n 1)
+xdotool key F5
+sleep 2
+shoot "$watch" docs/run-watch.png
+xdotool windowunmap "$watch"
 
 # "编辑" > "载入指令窗口": the menu's fourth entry.
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -518,7 +518,8 @@ RunWatch* MainWindow::runWatch() const { return run_watch_.data(); }
 void MainWindow::openRunWatch() {
   if (!run_watch_) {
     run_watch_ = new RunWatch(runner(), rows_, *model_, this);
-    run_watch_->move(frameGeometry().right() - run_watch_->width(), frameGeometry().top());
+    QRect area = screen() ? screen()->availableGeometry() : QRect();
+    run_watch_->move(PlaceBeside(frameGeometry(), menuBar()->geometry().bottom() + 1, run_watch_->size(), area));
   }
   run_watch_->show();
   run_watch_->raise();
