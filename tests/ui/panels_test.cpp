@@ -419,7 +419,9 @@ class PanelsTest : public QObject {
     QWidget bound;
     bound.setGeometry(400, 300, 200, 150);
     bound.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bound));
+    // A window manager that has only just started may take its time to
+    // frame the first window on a busy machine.
+    QVERIFY(QTest::qWaitForWindowExposed(&bound, 30000));
     QVERIFY(open("鼠标/前台", false, {}, real()));
     ui::EditorContext& context = window_->editorContext();
     struct {
