@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,27 @@ enum WindowMessage : uint32_t {
   kWmMButtonUp = 0x0208,
   kWmMButtonDblClk = 0x0209,
   kWmMouseWheel = 0x020A,
+};
+
+// One thing the user did with the mouse or the keyboard, seen without
+// taking the input from anyone.
+struct TappedInput {
+  enum class Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion };
+  Kind kind = Kind::Motion;
+  uint32_t time = 0;        // the server's clock, in milliseconds
+  Point at;                 // where the pointer stands on the screen
+  int32_t button = 0;       // 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down
+  int32_t vk = 0;           // the key's virtual-key code; 0 when it has none
+  std::string text;         // what the key types with the modifiers held (UTF-8); empty for none
+  uint32_t modifiers = 0;   // kShift | kControl | kAlt held when it happened
+
+  static constexpr uint32_t kShift = 1, kControl = 2, kAlt = 4;
+};
+
+// Watches the input while it lives; ends when destroyed.
+class InputTap {
+ public:
+  virtual ~InputTap() = default;
 };
 
 // The one seam between the program and the windowing system. Its words are
@@ -139,6 +161,11 @@ class Desktop {
   // False once the windowing system went away for good (the X server
   // ended): every call above then does nothing. Cheap, any thread.
   virtual bool connected() { return true; }
+
+  // Hands every key, button and pointer move of the user's devices to
+  // `sink`, on a thread of the desktop's own, until the tap is destroyed;
+  // nobody's input is taken. Nothing when the desktop cannot watch.
+  virtual std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> /*sink*/) { return nullptr; }
 };
 
 }  // namespace quillon::platform

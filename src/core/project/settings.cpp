@@ -29,6 +29,14 @@ bool GlobalSettings::setHotkey(std::string_view key, std::string_view name) cons
   return file_.write("热键", key, name);
 }
 
+std::string GlobalSettings::recording(std::string_view key, std::string_view fallback) const {
+  return file_.read("录制", key, fallback);
+}
+
+bool GlobalSettings::setRecording(std::string_view key, std::string_view value) const {
+  return file_.write("录制", key, value);
+}
+
 std::string ProjectSettings::breakpoints() const { return file_.read("断点", "行"); }
 
 bool ProjectSettings::setBreakpoints(std::string_view rows) const { return file_.write("断点", "行", rows); }

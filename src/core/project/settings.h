@@ -33,6 +33,11 @@ class GlobalSettings {
   std::string hotkey(std::string_view key, std::string_view fallback) const;
   bool setHotkey(std::string_view key, std::string_view name) const;
 
+  // Section "录制": the choices of recordings ("停顿", "停顿上限", "图片",
+  // "相似度").
+  std::string recording(std::string_view key, std::string_view fallback) const;
+  bool setRecording(std::string_view key, std::string_view value) const;
+
   const std::filesystem::path& path() const { return file_.path(); }
 
  private:

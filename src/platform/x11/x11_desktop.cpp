@@ -1,5 +1,6 @@
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_desktop_impl.h"
+#include "platform/x11/x11_input_tap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -468,6 +469,11 @@ bool X11Desktop::registerHotkey(int id, int32_t vk, std::function<void(int)> fir
   std::lock_guard lock(mutex_);
   if (!hotkeys_) hotkeys_ = Hotkeys::Open(display_name_.empty() ? nullptr : display_name_.c_str());
   return hotkeys_ && hotkeys_->add(id, VirtualKeyToKeysym(vk), std::move(fired));
+}
+
+std::unique_ptr<platform::InputTap> X11Desktop::tapInput(std::function<void(const TappedInput&)> sink) {
+  if (!connected()) return nullptr;
+  return InputTap::Open(display_name_.empty() ? nullptr : display_name_.c_str(), std::move(sink));
 }
 
 void X11Desktop::pumpingWait(int ms) { SleepMilliseconds(ms); }

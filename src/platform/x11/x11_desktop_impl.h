@@ -46,6 +46,7 @@ class X11Desktop : public Desktop {
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
   bool connected() override;
+  std::unique_ptr<platform::InputTap> tapInput(std::function<void(const TappedInput&)> sink) override;
 
   Display* display() const { return connection_->display(); }
 

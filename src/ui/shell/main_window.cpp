@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 
+#include "core/editing/editing.h"
 #include "core/project/script_file.h"
 #include "core/text/file_io.h"
 #include "core/rows/params.h"
@@ -25,6 +26,7 @@
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/shell/qt_dialogs.h"
+#include "ui/shell/recorder.h"
 #include "ui/shell/row_table_model.h"
 #include "ui/shell/run_watch.h"
 #include "ui/named.h"
@@ -98,6 +100,13 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
   recovery_timer_->setInterval(30000);
   connect(recovery_timer_, &QTimer::timeout, this, &MainWindow::saveRecovery);
   recovery_timer_->start();
+  recorder_ = new Recorder(
+      desktop_,
+      [this](ScriptRow row) {
+        int index = AddRow(rows_, cursor_, std::move(row));
+        rows_.highlight(index);
+      },
+      [this](std::optional<platform::Point> press) { return ownInput(press); }, this);
 
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("窗口"));
@@ -230,6 +239,8 @@ void MainWindow::buildMenus() {
   add(main, "停止[F6键]", &MainWindow::stop);
   add(main, "暂停/继续[F7键]", &MainWindow::pauseOrResume);
   add(main, "单步[F8键]", &MainWindow::step);
+  add(main, "录制[F9键]", &MainWindow::record);
+  add(main, "录制设置", &MainWindow::recordingSettings);
   add(main, "从此行运行", &MainWindow::runFromHere);
   add(main, "检查脚本", [this] { checkScript(); });
   add(main, "运行观察", &MainWindow::openRunWatch);
@@ -268,7 +279,8 @@ bool MainWindow::startUp() {
   if (!stop) dialogs_.message("", "停止热键 F6 注册失败\r\n其他软件正在占用F6热键");
   // Pausing and stepping, on keys of the user's choice (F7 and F8 at first).
   for (auto [id, key, fallback, what] : {std::tuple{kHotkeyPause, "暂停", "F7", "暂停"},
-                                         std::tuple{kHotkeyStep, "单步", "F8", "单步"}}) {
+                                         std::tuple{kHotkeyStep, "单步", "F8", "单步"},
+                                         std::tuple{kHotkeyRecord, "录制", "F9", "录制"}}) {
     std::string name = workspace_.globalSettings().hotkey(key, fallback);
     int32_t vk = input::KeyNameToCode(name + "键");
     if (vk == 0 || desktop_.registerHotkey(id, vk, hotkey)) continue;
@@ -401,6 +413,7 @@ void MainWindow::hotkeyFired(int id) {
   if (id == kHotkeyStop) stop();
   if (id == kHotkeyPause) pauseOrResume();
   if (id == kHotkeyStep) step();
+  if (id == kHotkeyRecord) record();
 }
 
 void MainWindow::pauseOrResume() {
@@ -418,7 +431,7 @@ void MainWindow::step() {
 
 void MainWindow::runFromHere() {
   int row = currentRow();
-  if (row < 0 || runner().running() || runner().busy()) return;
+  if (row < 0 || runner().running() || runner().busy() || refusedWhileRecording()) return;
   checkScript(true);
   beforeRun();
   runner().StartRun(row);
@@ -452,7 +465,8 @@ void MainWindow::loadBreakpoints() {
 
 void MainWindow::hotkeySettings() {
   GlobalSettings settings = workspace_.globalSettings();
-  for (auto [key, fallback, title] : {std::tuple{"暂停", "F7", "暂停/继续的热键"}, std::tuple{"单步", "F8", "单步的热键"}}) {
+  for (auto [key, fallback, title] : {std::tuple{"暂停", "F7", "暂停/继续的热键"}, std::tuple{"单步", "F8", "单步的热键"},
+                                      std::tuple{"录制", "F9", "录制的热键"}}) {
     std::optional<std::string> answer = dialogs_.askText(title, settings.hotkey(key, fallback));
     if (!answer) return;
     std::string name = std::string(TrimBlanks(*answer));
@@ -498,7 +512,7 @@ void MainWindow::bindWindow() { PickWindow(editor_context_, this); }
 void MainWindow::run() {
   // A start checks the script first; what it finds is shown, and the run
   // starts all the same.
-  if (runner().running() || runner().busy()) return;
+  if (runner().running() || runner().busy() || refusedWhileRecording()) return;
   checkScript(true);
   beforeRun();
   engine_.StartRun();
@@ -556,7 +570,80 @@ int MainWindow::checkScript(bool quiet_when_clean) {
   return static_cast<int>(found.size());
 }
 
-void MainWindow::stop() { engine_.StopRun(); }
+void MainWindow::stop() {
+  if (recorder_->recording()) endRecording();
+  engine_.StopRun();
+}
+
+bool MainWindow::refusedWhileRecording() {
+  // A run's own input would be recorded.
+  if (!recorder_->recording()) return false;
+  info_label_->setText(QStringLiteral("正在录制，结束录制后再运行"));
+  return true;
+}
+
+bool MainWindow::ownInput(std::optional<platform::Point> press) const {
+  QWidget* popup = QApplication::activePopupWidget();
+  QWidget* windows[] = {const_cast<MainWindow*>(this), editor_.data(), run_watch_.data(), findings_, popup};
+  for (QWidget* w : windows) {
+    if (!w || !w->isVisible()) continue;
+    if (press ? w->frameGeometry().contains(press->x, press->y) : (w == popup || w->isActiveWindow())) return true;
+  }
+  return false;
+}
+
+void MainWindow::record() {
+  if (recorder_->recording()) {
+    endRecording();
+    return;
+  }
+  if (runner().running() || runner().busy()) {
+    info_label_->setText(QStringLiteral("运行中不能录制"));
+    return;
+  }
+  GlobalSettings global = workspace_.globalSettings();
+  RecordingChoices choices = ReadRecordingChoices(global);
+  Recorder::Settings settings;
+  settings.options.pauses = choices.pauses;
+  settings.options.pause_cap = choices.pause_cap;
+  settings.options.similarity = choices.similarity;
+  settings.pictures = choices.pictures;
+  settings.data_folder = workspace_.dataFolder();
+  // The hotkeys start, stop and end things: none of them is recorded.
+  settings.options.ignored_keys = {0x74, 0x75};
+  for (auto [key, fallback] : {std::pair{"暂停", "F7"}, std::pair{"单步", "F8"}, std::pair{"录制", "F9"}}) {
+    if (int32_t vk = input::KeyNameToCode(global.hotkey(key, fallback) + "键")) settings.options.ignored_keys.insert(vk);
+  }
+  if (workspace_.background()) {
+    settings.bound = runner().boundWindow();
+    std::optional<platform::Rect> frame = desktop_.windowRect(settings.bound);
+    if (settings.bound == platform::kNoWindow || !frame) {
+      dialogs_.message("错误", "后台录制要先绑定窗口");
+      return;
+    }
+    settings.options.background = true;
+    settings.options.origin = {frame->left, frame->top};
+  }
+  std::vector<ScriptRow> before = rows_.rows();
+  if (!recorder_->start(std::move(settings))) {
+    dialogs_.message("错误", "不能录制：X 服务器没有 RECORD 扩展");
+    return;
+  }
+  history_.push(std::move(before));  // one undo takes the whole recording back
+  QString key = ToQString(global.hotkey("录制", "F9"));
+  info_label_->setText(QStringLiteral("正在录制，按 %1 或 F6 结束").arg(key));
+}
+
+void MainWindow::endRecording() {
+  recorder_->stop();
+  info_label_->setText(QStringLiteral("录制结束，得到 %1 行").arg(recorder_->rowsMade()));
+}
+
+void MainWindow::recordingSettings() {
+  GlobalSettings global = workspace_.globalSettings();
+  std::optional<RecordingChoices> choices = AskRecordingChoices(this, ReadRecordingChoices(global));
+  if (choices) workspace_.reportSettingsWrite(WriteRecordingChoices(global, *choices), global.path());
+}
 
 void MainWindow::newProject() { workspace_.NewProject(); }
 

@@ -30,6 +30,7 @@ namespace quillon::ui {
 class EditorHost;
 class RowTableModel;
 class RunWatch;
+class Recorder;
 
 // The main window: the script list "超级列表框1" with its context menu and
 // Ctrl shortcuts, the menus, the F5 and F6 hotkeys, and the run of the
@@ -43,6 +44,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   static constexpr int kHotkeyStop = 2;   // F6
   static constexpr int kHotkeyPause = 3;  // F7 unless set otherwise
   static constexpr int kHotkeyStep = 4;   // F8 unless set otherwise
+  static constexpr int kHotkeyRecord = 5; // F9 unless set otherwise
 
   MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
              QWidget* parent = nullptr);
@@ -68,8 +70,13 @@ class MainWindow : public QMainWindow, private RunObserver {
   // "断点": sets or clears the breakpoint of the current row.
   void toggleBreakpoint();
   const std::set<int>& breakpoints() const { return breakpoints_; }
-  // "热键设置": the keys of pausing and stepping.
+  // "热键设置": the keys of pausing, stepping and recording.
   void hotkeySettings();
+  // "录制": begins a recording of what the user does, rows at the insert
+  // position; a second time (or F6) ends it. "录制设置": its choices.
+  void record();
+  void recordingSettings();
+  Recorder* recorder() const { return recorder_; }
   // "撤销" and "重做" of every edit (not while a script runs); "上移" and
   // "下移" of the selected rows.
   void undo();
@@ -146,6 +153,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   bool endRun();
   void showProjectName(const std::string& name);
   void hotkeyFired(int id);
+  void endRecording();
+  // A run would record its own input: refused, with a word, while recording.
+  bool refusedWhileRecording();
+  // A press on one of the program's windows, or a key typed into one.
+  bool ownInput(std::optional<platform::Point> press) const;
   void highlight(int row);
   bool ctrlKeyReleased(int key);
 
@@ -179,6 +191,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   QMenu* context_menu_ = nullptr;
   QWidget* findings_ = nullptr;
   QPointer<RunWatch> run_watch_;
+  Recorder* recorder_ = nullptr;
   TraceSink default_trace_;
   void beforeRun();
   QListWidget* findings_list_ = nullptr;

@@ -45,6 +45,10 @@ class UiDesktop : public platform::Desktop {
   void pumpingWait(int ms) override;
   std::string clipboardText() override { return inner_.clipboardText(); }
   void setClipboardText(std::string_view text) override { inner_.setClipboardText(text); }
+  bool connected() override { return inner_.connected(); }
+  std::unique_ptr<platform::InputTap> tapInput(std::function<void(const platform::TappedInput&)> sink) override {
+    return inner_.tapInput(std::move(sink));
+  }
 
  private:
   platform::Desktop& inner_;
