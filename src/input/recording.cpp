@@ -156,7 +156,9 @@ void RecordingTranscriber::mouseAction(int32_t button, const char* action, const
     PictureQuery query{"B", options_.similarity, SearchRange::Whole()};
     FindAction click = FindAction::Mouse(ButtonName(button), action, press.picture->dx, press.picture->dy);
     put({"", "找图", press.picture->name, PictureQueryText(query), FindActionText(click), "", background});
-    moved_to_.reset();  // where the picture is found
+    // The pointer is left where the picture is found, which is here as
+    // long as nothing moves.
+    moved_to_ = press.at;
     return;
   }
   if (options_.background) {

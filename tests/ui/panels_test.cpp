@@ -14,6 +14,9 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <fstream>
 
@@ -25,6 +28,8 @@
 #include "ui/editor/region_picker.h"
 #include "vision/crop.h"
 #include "core/text/ini_file.h"
+#include "input/key_tables.h"
+#include "ui/shell/recorder.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/x11/x11_desktop.h"
 #include "support/panel_settings.h"
@@ -42,6 +47,31 @@ using testing::Row;
 using testing::RowsText;
 
 using testing::Settings;
+
+// A window showing a picture that notes where it was pressed and what
+// was typed into it.
+class ClickProbe : public QWidget {
+ public:
+  explicit ClickProbe(platform::BmpImage bmp)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), picture(std::move(bmp)) {
+    image_ = ui::ToImage(picture);
+    setFixedSize(image_.size());
+  }
+  platform::BmpImage picture;
+  std::vector<QPoint> presses;
+  int double_clicks = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+  void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    presses.push_back(event->position().toPoint());
+    ++double_clicks;
+  }
+
+ private:
+  QImage image_;
+};
 
 class PanelsTest : public QObject {
   Q_OBJECT
@@ -596,6 +626,82 @@ class PanelsTest : public QObject {
     apply(panel, {"模式B=1"});
     button(panel, "测试")->click();
     QVERIFY2(dialogs_->messages.back().starts_with("测试找图|找图失败 耗时"), dialogs_->messages.back().c_str());
+  }
+
+  // Recording with pictures: the clicks, a double click, a Shift key and a
+  // typed word with Chinese become rows; F9 ends the recording and is not
+  // in it; the script replayed after the window moved clicks the same
+  // places of the window.
+  void recording() {
+    IniFile settings(home_->path() / "脚本配置.ini");
+    settings.write("录制", "图片", "真");
+    settings.write("录制", "停顿", "无");
+    QVERIFY(open("鼠标/前台", false, {}, real()));
+    window_->editor()->close();
+    window_->move(0, 0);
+    ClickProbe probe(testing::MakeBmp(240, 160, testing::Noise(5)));
+    probe.move(850, 650);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    probe.activateWindow();
+    QTRY_VERIFY(probe.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {850, 650}), 10000);
+
+    window_->record();
+    QVERIFY(window_->recorder()->recording());
+    QProcess::execute("xdotool", {"mousemove", "900", "690", "click", "1", "mousemove", "1000", "760", "click",
+                                  "--repeat", "2", "--delay", "60", "1", "type", "ab你"});
+    QProcess::execute("xdotool", {"key", "shift+Tab", "F9"});
+    QTRY_VERIFY(!window_->recorder()->recording());
+    QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
+
+    std::vector<ScriptRow> rows = window_->rows().rows();
+    QCOMPARE(rows.size(), size_t{4});
+    for (int i : {0, 1}) {
+      QCOMPARE(rows[i][1], std::string("找图"));
+      QVERIFY(IsRegularFile(project_->path() / "data" / rows[i][2]));
+      QCOMPARE(rows[i][3], std::string("B90-0,0,0,0"));
+    }
+    QCOMPARE(rows[0][4], std::string("鼠标:左键单击;偏移:20,20;"));
+    QCOMPARE(rows[1][4], std::string("鼠标:左键双击;偏移:20,20;"));
+    QCOMPARE(rows[2], (ScriptRow{"", "字符输入", "ab你"}));
+    QCOMPARE(rows[3], (ScriptRow{"", "键盘", input::KeyCodeToName(0x09), "Shift", "单击", "", ""}));
+
+    // The window moves; the script finds the places again.
+    probe.presses.clear();
+    probe.move(400, 750);
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {400, 750}), 10000);
+    window_->run();
+    QTRY_VERIFY(!window_->runner().running());
+    QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
+    QCOMPARE(probe.double_clicks, 2);
+  }
+
+  // A background project records clicks and keys for the bound window,
+  // with points counted from its corner wherever it stands.
+  void backgroundRecording() {
+    IniFile(home_->path() / "脚本配置.ini").write("录制", "停顿", "无");
+    ClickProbe probe(testing::MakeBmp(240, 160, testing::Noise(6)));
+    probe.move(850, 650);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    QVERIFY(open("鼠标/后台", true, {}, real(), static_cast<platform::WindowHandle>(probe.winId())));
+    window_->editor()->close();
+    probe.raise();
+    probe.activateWindow();
+    QTRY_VERIFY(probe.isActiveWindow());
+    window_->record();
+    QVERIFY(window_->recorder()->recording());
+    probe.move(700, 600);
+    QTRY_VERIFY(real()->windowRect(static_cast<platform::WindowHandle>(probe.winId())) ==
+                (platform::Rect{700, 600, 940, 760}));
+    QProcess::execute("xdotool", {"mousemove", "730", "640", "click", "3", "key", "Return", "F9"});
+    QTRY_VERIFY(!window_->recorder()->recording());
+    std::vector<ScriptRow> rows = window_->rows().rows();
+    QVERIFY2(rows.size() == 2, RowsText(window_->rows()).c_str());
+    QCOMPARE(rows[0], (ScriptRow{"", "鼠标动作", "30", "40", "右键", "单击", "真"}));
+    QCOMPARE(rows[1][1], std::string("键盘"));
+    QCOMPARE(rows[1][6], std::string("真"));
   }
 };
 

@@ -583,11 +583,14 @@ bool MainWindow::refusedWhileRecording() {
 }
 
 bool MainWindow::ownInput(std::optional<platform::Point> press) const {
-  QWidget* popup = QApplication::activePopupWidget();
-  QWidget* windows[] = {const_cast<MainWindow*>(this), editor_.data(), run_watch_.data(), findings_, popup};
+  // An open menu takes every press and key.
+  if (QApplication::activePopupWidget()) return true;
+  // The window the press fell on, as the screen stacks them.
+  platform::WindowHandle under = press ? desktop_.windowFromPoint(*press) : platform::kNoWindow;
+  QWidget* windows[] = {const_cast<MainWindow*>(this), editor_.data(), run_watch_.data(), findings_};
   for (QWidget* w : windows) {
     if (!w || !w->isVisible()) continue;
-    if (press ? w->frameGeometry().contains(press->x, press->y) : (w == popup || w->isActiveWindow())) return true;
+    if (press ? static_cast<platform::WindowHandle>(w->winId()) == under : w->isActiveWindow()) return true;
   }
   return false;
 }
