@@ -206,20 +206,7 @@ void InputOps::PostKeyAction(WindowHandle window, int32_t key, std::string_view 
   PostKeyMessage(window, key, true, false);
 }
 
-std::string EscapeSendKeys(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '+' || c == '^' || c == '%' || c == '~') {
-      out += '{';
-      out += c;
-      out += '}';
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string EscapeSendKeys(std::string_view text) { return BraceCharacters(text, "+^%~"); }
 
 void InputOps::SendKeysText(std::string_view text, const StopCheck& stop) {
   PlaySendKeys(EscapeSendKeys(text), desktop_, stop);

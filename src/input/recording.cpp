@@ -4,6 +4,7 @@
 
 #include "core/rows/row_texts.h"
 #include "input/key_tables.h"
+#include "input/send_keys.h"
 
 namespace quillon::input {
 namespace {
@@ -25,17 +26,8 @@ bool IsModifier(int32_t vk) { return (vk >= 0x10 && vk <= 0x12) || (vk >= 0xA0 &
 }  // namespace
 
 std::string SendKeysLiteral(std::string_view characters) {
-  std::string out;
-  for (char c : characters) {
-    if (std::string_view("+^%~(){}").find(c) != std::string_view::npos) {
-      out += '{';
-      out += c;
-      out += '}';
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  // "+", "^", "%" and "~" are typed as themselves by "字符输入" already.
+  return BraceCharacters(characters, "(){}");
 }
 
 RecordingTranscriber::RecordingTranscriber(RecordingOptions options, RowSink sink, PictureTaker pictures)

@@ -103,8 +103,8 @@ class RecordingTranscriber {
   uint32_t text_start_ = 0, text_end_ = 0;
 };
 
-// A character as a "字符输入" text types it: the characters that mean
-// something there (+ ^ % ~ ( ) { }) in braces.
+// Typed characters as a "字符输入" row holds them: the ones that mean
+// something there (braces and parentheses) in braces.
 std::string SendKeysLiteral(std::string_view characters);
 
 }  // namespace quillon::input

@@ -310,4 +310,19 @@ bool PlaySendKeys(std::string_view text, platform::Desktop& desktop, const StopC
   return true;
 }
 
+std::string BraceCharacters(std::string_view text, std::string_view characters) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (characters.find(c) != std::string_view::npos) {
+      out += '{';
+      out += c;
+      out += '}';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace quillon::input

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/stop_check.h"
@@ -42,6 +43,10 @@ struct SendKeysRun {
 // The steps come out one run at a time, in the order they are played: a
 // text is read in time and memory of its own length, whatever its repeat
 // counts add up to, so any text can be played as it is read.
+// The text with each of `characters` in braces, so a SendKeys text types
+// it as itself.
+std::string BraceCharacters(std::string_view text, std::string_view characters);
+
 class SendKeysReader {
  public:
   explicit SendKeysReader(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "input/input_ops.h"
 #include "input/key_tables.h"
 #include "input/send_keys.h"
 
@@ -104,7 +105,9 @@ TEST(RecordingTranscriber, TypedTextsTypeWhatWasTyped) {
   }
   Rows rows = Transcribe(keys);
   ASSERT_EQ(rows.size(), 1u);
-  SendKeysReader reader(rows[0][2]);
+  // What "字符输入" plays.
+  std::string played_text = EscapeSendKeys(rows[0][2]);
+  SendKeysReader reader(played_text);
   std::u32string played;
   while (std::optional<SendKeysRun> run = reader.next()) {
     ASSERT_EQ(run->step.kind, SendKeysStep::kCharacter);
