@@ -12,6 +12,9 @@ packages=(
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   qt6-translations-l10n              # Qt's own texts (确定, 取消 ...) in Chinese
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
+  opencv-data                        # the cascade files the bridge's classifier tests load
+  libfreetype-dev libfontconfig-dev  # the bridge's text in any installed font
+  libxcb1-dev libxcb-shm0-dev        # the bridge drawing a matrix into a window
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   x11vnc                             # looking at the private X server of a run without a display
   fonts-wqy-microhei                 # Chinese characters on a fresh machine

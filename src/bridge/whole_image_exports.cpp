@@ -1,0 +1,260 @@
+// Whole-image operations: one OpenCV function each, source and destination
+// as matrix handles.
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include <cmath>
+
+#include "bridge/guard.h"
+#include "bridge/vectors.h"
+
+using namespace glimmer;
+
+namespace {
+
+const cv::Point kCentre(-1, -1);
+
+// The matrices of an array of matrices, `count` from its first.
+cv::Mat* ArrayMatrices(MatArray array, int count) {
+  size_t size = Count(array, Kind::kMatArray);
+  if (count < 1 || static_cast<size_t>(count) > size) throw std::out_of_range("count outside the array");
+  return static_cast<cv::Mat*>(array);
+}
+
+int FloodFill(MatHandle image, MatHandle mask, const GlimmerPoint* seed, const GlimmerScalar* value,
+              GlimmerRect* filled, const GlimmerScalar* low, const GlimmerScalar* high, int flags) {
+  cv::Mat& m = M(image);
+  Maybe(filled, Kind::kRect, "rectangle");
+  cv::Rect rect;
+  int area = mask ? cv::floodFill(m, M(mask), PointArg(seed), ScalarArg(value), &rect, ScalarOr(low, {}),
+                                  ScalarOr(high, {}), flags)
+                  : cv::floodFill(m, PointArg(seed), ScalarArg(value), &rect, ScalarOr(low, {}), ScalarOr(high, {}),
+                                  flags);
+  if (filled) *filled = FromRect(rect);
+  return area;
+}
+
+}  // namespace
+
+extern "C" {
+
+void OCV_resize(MatHandle source, MatHandle destination, const GlimmerSize* size, double fx, double fy,
+                int interpolation) {
+  GuardVoid(__func__, [&] { cv::resize(M(source), M(destination), SizeOr(size, {}), fx, fy, interpolation); });
+}
+
+void OCV_resize1(MatHandle source, MatHandle destination, int width, int height) {
+  GuardVoid(__func__, [&] { cv::resize(M(source), M(destination), cv::Size(width, height)); });
+}
+
+MatHandle OCV_resize2(MatHandle source, double fx, double fy, int interpolation) {
+  return GuardNew(__func__, [&] {
+    cv::Mat made;
+    cv::resize(M(source), made, cv::Size(), fx, fy, interpolation);
+    return NewMat(made);
+  });
+}
+
+void OCV_addWeighted(MatHandle first, double alpha, MatHandle second, double beta, double gamma,
+                     MatHandle destination, int depth) {
+  GuardVoid(__func__, [&] { cv::addWeighted(M(first), alpha, M(second), beta, gamma, M(destination), depth); });
+}
+
+void OCV_adaptiveThreshold(MatHandle source, MatHandle destination, double max_value, int method,
+                           int threshold_type, int block_size, double c) {
+  GuardVoid(__func__, [&] {
+    cv::adaptiveThreshold(M(source), M(destination), max_value, method, threshold_type, block_size, c);
+  });
+}
+
+void OCV_medianBlur(MatHandle source, MatHandle destination, int size) {
+  GuardVoid(__func__, [&] { cv::medianBlur(M(source), M(destination), size); });
+}
+
+void OCV_blur(MatHandle source, MatHandle destination, const GlimmerSize* size, const GlimmerPoint* anchor,
+              int border) {
+  GuardVoid(__func__, [&] { cv::blur(M(source), M(destination), SizeArg(size), PointOr(anchor, kCentre), border); });
+}
+
+void OCV_blur1(MatHandle source, MatHandle destination, int width, int height) {
+  GuardVoid(__func__, [&] { cv::blur(M(source), M(destination), cv::Size(width, height)); });
+}
+
+void OCV_split(MatHandle source, VectorHandle planes) {
+  GuardVoid(__func__, [&] {
+    cv::Mat m = M(source);  // a header of its own: the source may be an element of the vector
+    cv::split(m, Mutable<cv::Mat>(planes));
+  });
+}
+
+void OCV_split1(MatHandle source, MatArray planes) {
+  GuardVoid(__func__, [&] {
+    const cv::Mat& m = M(source);
+    cv::split(m, ArrayMatrices(planes, m.channels()));
+  });
+}
+
+void OCV_merge(VectorHandle planes, MatHandle destination) {
+  GuardVoid(__func__, [&] {
+    std::vector<cv::Mat> matrices = Vec<cv::Mat>(planes);  // the destination may be one of them
+    cv::merge(matrices, M(destination));
+  });
+}
+
+void OCV_merge1(MatArray planes, int count, MatHandle destination) {
+  GuardVoid(__func__, [&] {
+    const cv::Mat* matrices = ArrayMatrices(planes, count);
+    cv::merge(matrices, static_cast<size_t>(count), M(destination));
+  });
+}
+
+void OCV_equalizeHist(MatHandle source, MatHandle destination) {
+  GuardVoid(__func__, [&] { cv::equalizeHist(M(source), M(destination)); });
+}
+
+void OCV_cvtColor(MatHandle source, MatHandle destination, int code, int channels) {
+  GuardVoid(__func__, [&] { cv::cvtColor(M(source), M(destination), code, channels); });
+}
+
+int OCV_threshold(MatHandle source, MatHandle destination, double threshold, double max_value, int type) {
+  return Guard(__func__, 0, [&] {
+    return ToInt(cv::threshold(M(source), M(destination), threshold, max_value, type), "threshold");
+  });
+}
+
+void OCV_absdiff(MatHandle first, MatHandle second, MatHandle destination) {
+  GuardVoid(__func__, [&] { cv::absdiff(M(first), M(second), M(destination)); });
+}
+
+void OCV_inRange(MatHandle source, const GlimmerScalar* lower, const GlimmerScalar* upper, MatHandle destination) {
+  GuardVoid(__func__, [&] { cv::inRange(M(source), ScalarArg(lower), ScalarArg(upper), M(destination)); });
+}
+
+void OCV_inRange1(MatHandle source, MatHandle lower, MatHandle upper, MatHandle destination) {
+  GuardVoid(__func__, [&] { cv::inRange(M(source), M(lower), M(upper), M(destination)); });
+}
+
+MatHandle OCV_getStructuringElement(int shape, const GlimmerSize* size, const GlimmerPoint* anchor) {
+  return GuardNew(__func__, [&] {
+    return NewMat(cv::getStructuringElement(shape, SizeArg(size), PointOr(anchor, kCentre)));
+  });
+}
+
+void OCV_morphologyEx(MatHandle source, MatHandle destination, int operation, MatHandle kernel,
+                      const GlimmerPoint* anchor, int iterations, int border) {
+  GuardVoid(__func__, [&] {
+    cv::morphologyEx(M(source), M(destination), operation, M(kernel), PointOr(anchor, kCentre), iterations, border);
+  });
+}
+
+void OCV_erode(MatHandle source, MatHandle destination, MatHandle kernel, const GlimmerPoint* anchor, int iterations,
+               int border) {
+  GuardVoid(__func__, [&] {
+    cv::erode(M(source), M(destination), M(kernel), PointOr(anchor, kCentre), iterations, border);
+  });
+}
+
+void OCV_dilate(MatHandle source, MatHandle destination, MatHandle kernel, const GlimmerPoint* anchor,
+                int iterations, int border) {
+  GuardVoid(__func__, [&] {
+    cv::dilate(M(source), M(destination), M(kernel), PointOr(anchor, kCentre), iterations, border);
+  });
+}
+
+void OCV_vconcat(MatHandle top, MatHandle bottom, MatHandle destination) {
+  GuardVoid(__func__, [&] { cv::vconcat(M(top), M(bottom), M(destination)); });
+}
+
+void OCV_Canny(MatHandle image, MatHandle edges, double threshold1, double threshold2, int aperture,
+               int l2_gradient) {
+  GuardVoid(__func__, [&] { cv::Canny(M(image), M(edges), threshold1, threshold2, aperture, l2_gradient != 0); });
+}
+
+void OCV_Canny1(MatHandle dx, MatHandle dy, MatHandle edges, double threshold1, double threshold2, int l2_gradient) {
+  GuardVoid(__func__, [&] { cv::Canny(M(dx), M(dy), M(edges), threshold1, threshold2, l2_gradient != 0); });
+}
+
+void OCV_Scharr(MatHandle source, MatHandle destination, int depth, int dx, int dy, double scale, double delta,
+                int border) {
+  GuardVoid(__func__, [&] { cv::Scharr(M(source), M(destination), depth, dx, dy, scale, delta, border); });
+}
+
+void OCV_Sobel(MatHandle source, MatHandle destination, int depth, int dx, int dy, int size, double scale,
+               double delta, int border) {
+  GuardVoid(__func__, [&] { cv::Sobel(M(source), M(destination), depth, dx, dy, size, scale, delta, border); });
+}
+
+void OCV_laplacian(MatHandle source, MatHandle destination, int depth, int size, double scale, double delta,
+                   int border) {
+  GuardVoid(__func__, [&] { cv::Laplacian(M(source), M(destination), depth, size, scale, delta, border); });
+}
+
+void OCV_inpaint(MatHandle source, MatHandle mask, MatHandle destination, double radius, int method) {
+  GuardVoid(__func__, [&] {
+    if (!std::isfinite(radius)) throw std::invalid_argument("radius not a number");
+    cv::inpaint(M(source), M(mask), M(destination), radius, method);
+  });
+}
+
+int OCV_floodFill(MatHandle image, const GlimmerPoint* seed, const GlimmerScalar* value) {
+  return Guard(__func__, 0, [&] { return FloodFill(image, nullptr, seed, value, nullptr, nullptr, nullptr, 4); });
+}
+
+int OCV_floodFill1(MatHandle image, const GlimmerPoint* seed, const GlimmerScalar* value, GlimmerRect* filled,
+                   const GlimmerScalar* low, const GlimmerScalar* high, int flags) {
+  return Guard(__func__, 0, [&] { return FloodFill(image, nullptr, seed, value, filled, low, high, flags); });
+}
+
+int OCV_floodFill2(MatHandle image, MatHandle mask, const GlimmerPoint* seed, const GlimmerScalar* value) {
+  return Guard(__func__, 0, [&] {
+    M(mask);
+    return FloodFill(image, mask, seed, value, nullptr, nullptr, nullptr, 4);
+  });
+}
+
+int OCV_floodFill3(MatHandle image, MatHandle mask, const GlimmerPoint* seed, const GlimmerScalar* value,
+                   GlimmerRect* filled, const GlimmerScalar* low, const GlimmerScalar* high, int flags) {
+  return Guard(__func__, 0, [&] {
+    M(mask);
+    return FloodFill(image, mask, seed, value, filled, low, high, flags);
+  });
+}
+
+int OCV_floodFill4(MatHandle image, int x, int y, double blue, double green, double red) {
+  return Guard(__func__, 0, [&] {
+    GlimmerPoint seed{x, y};
+    GlimmerScalar value{{blue, green, red, 0}};
+    return FloodFill(image, nullptr, &seed, &value, nullptr, nullptr, nullptr, 4);
+  });
+}
+
+void OCV_swap_Mat(MatHandle a, MatHandle b) {
+  GuardVoid(__func__, [&] { cv::swap(M(a), M(b)); });
+}
+
+void OCV_swap_Point2f(GlimmerPoint2f* a, GlimmerPoint2f* b) {
+  GuardVoid(__func__, [&] {
+    std::swap(Out(a, "float point"), Out(b, "float point"));
+  });
+}
+
+void OCV_XuanZhuanTX(MatHandle m, double angle, int border) {
+  GuardVoid(__func__, [&] {
+    cv::Mat& image = M(m);
+    if (image.empty()) throw std::invalid_argument("empty matrix");
+    if (!std::isfinite(angle)) throw std::invalid_argument("angle not a number");
+    // Rotated about the centre at scale 1 into a canvas that holds every
+    // corner: the translation moves by half the growth each way.
+    cv::Point2f centre(static_cast<float>(image.cols / 2), static_cast<float>(image.rows / 2));
+    cv::Mat rotation = cv::getRotationMatrix2D(centre, angle, 1.0);
+    cv::Rect bounds = cv::RotatedRect(centre, cv::Size2f(image.size()), static_cast<float>(angle)).boundingRect();
+    rotation.at<double>(0, 2) += bounds.width / 2.0 - centre.x;
+    rotation.at<double>(1, 2) += bounds.height / 2.0 - centre.y;
+    cv::Mat rotated;
+    cv::warpAffine(image, rotated, rotation, bounds.size(), cv::INTER_LINEAR, border);
+    image = rotated;
+  });
+}
+
+}  // extern "C"
