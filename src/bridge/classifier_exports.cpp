@@ -26,7 +26,10 @@ CascadeHandle CaCl_CJian(void) {
 }
 
 int CaCl_load(CascadeHandle classifier, const char* filename) {
-  return Guard(__func__, 0, [&] { return Cascade(classifier).load(Text(filename)) ? 1 : 0; });
+  return Guard(__func__, 0, [&] {
+    if (!Cascade(classifier).load(Text(filename))) throw std::runtime_error("not a cascade file");
+    return 1;
+  });
 }
 
 void CaCl_detectMultiScale(CascadeHandle classifier, MatHandle image, VectorHandle objects, double scale_factor,

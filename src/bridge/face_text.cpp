@@ -60,7 +60,6 @@ Fonts& TheFonts() {
 struct Match {
   std::string file;
   int index = 0;
-  bool italic = false;  // the face itself is italic or oblique
 };
 
 // The installed face that best fits the family, the slant and the
@@ -85,10 +84,9 @@ Match FindFace(const std::string& family, bool italic, const std::vector<char32_
   if (!found) throw std::runtime_error("no font installed");
   Match match;
   FcChar8* file = nullptr;
-  int index = 0, slant = FC_SLANT_ROMAN;
+  int index = 0;
   if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) match.file = reinterpret_cast<char*>(file);
   if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) match.index = index;
-  if (FcPatternGetInteger(found, FC_SLANT, 0, &slant) == FcResultMatch) match.italic = slant != FC_SLANT_ROMAN;
   FcPatternDestroy(found);
   if (match.file.empty()) throw std::runtime_error("no font file");
   return match;
@@ -135,7 +133,8 @@ void DrawFaceText(cv::Mat& image, const std::string& text, cv::Point origin, con
     throw std::runtime_error("the font has no size of that height");
   }
   // An upright face asked for italic leans by a fifth of the height.
-  FT_Matrix shear{0x10000, style.italic && !match.italic ? 0x3333 : 0, 0, 0x10000};
+  bool upright = (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
+  FT_Matrix shear{0x10000, style.italic && upright ? 0x3333 : 0, 0, 0x10000};
   FT_Set_Transform(face, &shear, nullptr);
 
   const FT_Size_Metrics& metrics = face->size->metrics;

@@ -15,6 +15,15 @@ namespace {
 
 const cv::Point kCentre(-1, -1);
 
+// An anchor inside the kernel, or its centre: OpenCV's filters trust it.
+cv::Point Anchor(const GlimmerPoint* anchor, cv::Size kernel) {
+  cv::Point at = PointOr(anchor, kCentre);
+  if (at != kCentre && !cv::Rect(0, 0, kernel.width, kernel.height).contains(at)) {
+    throw std::invalid_argument("anchor outside the kernel");
+  }
+  return at;
+}
+
 // The matrices of an array of matrices, `count` from its first.
 cv::Mat* ArrayMatrices(MatArray array, int count) {
   size_t size = Count(array, Kind::kMatArray);
@@ -35,17 +44,28 @@ int FloodFill(MatHandle image, MatHandle mask, const GlimmerPoint* seed, const G
   return area;
 }
 
+// Runs `op` on a header of the destination's own: the destination takes
+// the result only when the operation succeeds, so a refused call leaves it
+// as it was. Its pixels are reused as OpenCV would reuse them.
+template <typename Op>
+void Write(MatHandle destination, Op op) {
+  cv::Mat& d = M(destination);
+  cv::Mat out = d;
+  op(out);
+  d = out;
+}
+
 }  // namespace
 
 extern "C" {
 
 void OCV_resize(MatHandle source, MatHandle destination, const GlimmerSize* size, double fx, double fy,
                 int interpolation) {
-  GuardVoid(__func__, [&] { cv::resize(M(source), M(destination), SizeOr(size, {}), fx, fy, interpolation); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::resize(M(source), out, SizeOr(size, {}), fx, fy, interpolation); }); });
 }
 
 void OCV_resize1(MatHandle source, MatHandle destination, int width, int height) {
-  GuardVoid(__func__, [&] { cv::resize(M(source), M(destination), cv::Size(width, height)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::resize(M(source), out, cv::Size(width, height)); }); });
 }
 
 MatHandle OCV_resize2(MatHandle source, double fx, double fy, int interpolation) {
@@ -58,27 +78,27 @@ MatHandle OCV_resize2(MatHandle source, double fx, double fy, int interpolation)
 
 void OCV_addWeighted(MatHandle first, double alpha, MatHandle second, double beta, double gamma,
                      MatHandle destination, int depth) {
-  GuardVoid(__func__, [&] { cv::addWeighted(M(first), alpha, M(second), beta, gamma, M(destination), depth); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::addWeighted(M(first), alpha, M(second), beta, gamma, out, depth); }); });
 }
 
 void OCV_adaptiveThreshold(MatHandle source, MatHandle destination, double max_value, int method,
                            int threshold_type, int block_size, double c) {
   GuardVoid(__func__, [&] {
-    cv::adaptiveThreshold(M(source), M(destination), max_value, method, threshold_type, block_size, c);
+    Write(destination, [&](cv::Mat& out) { cv::adaptiveThreshold(M(source), out, max_value, method, threshold_type, block_size, c); });
   });
 }
 
 void OCV_medianBlur(MatHandle source, MatHandle destination, int size) {
-  GuardVoid(__func__, [&] { cv::medianBlur(M(source), M(destination), size); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::medianBlur(M(source), out, size); }); });
 }
 
 void OCV_blur(MatHandle source, MatHandle destination, const GlimmerSize* size, const GlimmerPoint* anchor,
               int border) {
-  GuardVoid(__func__, [&] { cv::blur(M(source), M(destination), SizeArg(size), PointOr(anchor, kCentre), border); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::blur(M(source), out, SizeArg(size), Anchor(anchor, SizeArg(size)), border); }); });
 }
 
 void OCV_blur1(MatHandle source, MatHandle destination, int width, int height) {
-  GuardVoid(__func__, [&] { cv::blur(M(source), M(destination), cv::Size(width, height)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::blur(M(source), out, cv::Size(width, height)); }); });
 }
 
 void OCV_split(MatHandle source, VectorHandle planes) {
@@ -98,102 +118,113 @@ void OCV_split1(MatHandle source, MatArray planes) {
 void OCV_merge(VectorHandle planes, MatHandle destination) {
   GuardVoid(__func__, [&] {
     std::vector<cv::Mat> matrices = Vec<cv::Mat>(planes);  // the destination may be one of them
-    cv::merge(matrices, M(destination));
+    Write(destination, [&](cv::Mat& out) { cv::merge(matrices, out); });
   });
 }
 
 void OCV_merge1(MatArray planes, int count, MatHandle destination) {
   GuardVoid(__func__, [&] {
     const cv::Mat* matrices = ArrayMatrices(planes, count);
-    cv::merge(matrices, static_cast<size_t>(count), M(destination));
+    Write(destination, [&](cv::Mat& out) { cv::merge(matrices, static_cast<size_t>(count), out); });
   });
 }
 
 void OCV_equalizeHist(MatHandle source, MatHandle destination) {
-  GuardVoid(__func__, [&] { cv::equalizeHist(M(source), M(destination)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::equalizeHist(M(source), out); }); });
 }
 
 void OCV_cvtColor(MatHandle source, MatHandle destination, int code, int channels) {
-  GuardVoid(__func__, [&] { cv::cvtColor(M(source), M(destination), code, channels); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::cvtColor(M(source), out, code, channels); }); });
 }
 
 int OCV_threshold(MatHandle source, MatHandle destination, double threshold, double max_value, int type) {
   return Guard(__func__, 0, [&] {
-    return ToInt(cv::threshold(M(source), M(destination), threshold, max_value, type), "threshold");
+    double used = 0;
+    Write(destination, [&](cv::Mat& out) { used = cv::threshold(M(source), out, threshold, max_value, type); });
+    return ToInt(used, "threshold");
   });
 }
 
 void OCV_absdiff(MatHandle first, MatHandle second, MatHandle destination) {
-  GuardVoid(__func__, [&] { cv::absdiff(M(first), M(second), M(destination)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::absdiff(M(first), M(second), out); }); });
 }
 
 void OCV_inRange(MatHandle source, const GlimmerScalar* lower, const GlimmerScalar* upper, MatHandle destination) {
-  GuardVoid(__func__, [&] { cv::inRange(M(source), ScalarArg(lower), ScalarArg(upper), M(destination)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::inRange(M(source), ScalarArg(lower), ScalarArg(upper), out); }); });
 }
 
 void OCV_inRange1(MatHandle source, MatHandle lower, MatHandle upper, MatHandle destination) {
-  GuardVoid(__func__, [&] { cv::inRange(M(source), M(lower), M(upper), M(destination)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::inRange(M(source), M(lower), M(upper), out); }); });
 }
 
 MatHandle OCV_getStructuringElement(int shape, const GlimmerSize* size, const GlimmerPoint* anchor) {
   return GuardNew(__func__, [&] {
-    return NewMat(cv::getStructuringElement(shape, SizeArg(size), PointOr(anchor, kCentre)));
+    return NewMat(cv::getStructuringElement(shape, SizeArg(size), Anchor(anchor, SizeArg(size))));
   });
 }
 
 void OCV_morphologyEx(MatHandle source, MatHandle destination, int operation, MatHandle kernel,
                       const GlimmerPoint* anchor, int iterations, int border) {
   GuardVoid(__func__, [&] {
-    cv::morphologyEx(M(source), M(destination), operation, M(kernel), PointOr(anchor, kCentre), iterations, border);
+    const cv::Mat& k = M(kernel);
+    Write(destination, [&](cv::Mat& out) {
+      cv::morphologyEx(M(source), out, operation, k, Anchor(anchor, k.size()), iterations, border);
+    });
   });
 }
 
 void OCV_erode(MatHandle source, MatHandle destination, MatHandle kernel, const GlimmerPoint* anchor, int iterations,
                int border) {
   GuardVoid(__func__, [&] {
-    cv::erode(M(source), M(destination), M(kernel), PointOr(anchor, kCentre), iterations, border);
+    const cv::Mat& k = M(kernel);
+    Write(destination, [&](cv::Mat& out) { cv::erode(M(source), out, k, Anchor(anchor, k.size()), iterations, border); });
   });
 }
 
 void OCV_dilate(MatHandle source, MatHandle destination, MatHandle kernel, const GlimmerPoint* anchor,
                 int iterations, int border) {
   GuardVoid(__func__, [&] {
-    cv::dilate(M(source), M(destination), M(kernel), PointOr(anchor, kCentre), iterations, border);
+    const cv::Mat& k = M(kernel);
+    Write(destination, [&](cv::Mat& out) { cv::dilate(M(source), out, k, Anchor(anchor, k.size()), iterations, border); });
   });
 }
 
 void OCV_vconcat(MatHandle top, MatHandle bottom, MatHandle destination) {
-  GuardVoid(__func__, [&] { cv::vconcat(M(top), M(bottom), M(destination)); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::vconcat(M(top), M(bottom), out); }); });
 }
 
 void OCV_Canny(MatHandle image, MatHandle edges, double threshold1, double threshold2, int aperture,
                int l2_gradient) {
-  GuardVoid(__func__, [&] { cv::Canny(M(image), M(edges), threshold1, threshold2, aperture, l2_gradient != 0); });
+  GuardVoid(__func__, [&] {
+    Write(edges, [&](cv::Mat& out) { cv::Canny(M(image), out, threshold1, threshold2, aperture, l2_gradient != 0); });
+  });
 }
 
 void OCV_Canny1(MatHandle dx, MatHandle dy, MatHandle edges, double threshold1, double threshold2, int l2_gradient) {
-  GuardVoid(__func__, [&] { cv::Canny(M(dx), M(dy), M(edges), threshold1, threshold2, l2_gradient != 0); });
+  GuardVoid(__func__, [&] {
+    Write(edges, [&](cv::Mat& out) { cv::Canny(M(dx), M(dy), out, threshold1, threshold2, l2_gradient != 0); });
+  });
 }
 
 void OCV_Scharr(MatHandle source, MatHandle destination, int depth, int dx, int dy, double scale, double delta,
                 int border) {
-  GuardVoid(__func__, [&] { cv::Scharr(M(source), M(destination), depth, dx, dy, scale, delta, border); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Scharr(M(source), out, depth, dx, dy, scale, delta, border); }); });
 }
 
 void OCV_Sobel(MatHandle source, MatHandle destination, int depth, int dx, int dy, int size, double scale,
                double delta, int border) {
-  GuardVoid(__func__, [&] { cv::Sobel(M(source), M(destination), depth, dx, dy, size, scale, delta, border); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Sobel(M(source), out, depth, dx, dy, size, scale, delta, border); }); });
 }
 
 void OCV_laplacian(MatHandle source, MatHandle destination, int depth, int size, double scale, double delta,
                    int border) {
-  GuardVoid(__func__, [&] { cv::Laplacian(M(source), M(destination), depth, size, scale, delta, border); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Laplacian(M(source), out, depth, size, scale, delta, border); }); });
 }
 
 void OCV_inpaint(MatHandle source, MatHandle mask, MatHandle destination, double radius, int method) {
   GuardVoid(__func__, [&] {
     if (!std::isfinite(radius)) throw std::invalid_argument("radius not a number");
-    cv::inpaint(M(source), M(mask), M(destination), radius, method);
+    Write(destination, [&](cv::Mat& out) { cv::inpaint(M(source), M(mask), out, radius, method); });
   });
 }
 

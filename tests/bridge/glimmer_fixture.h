@@ -6,8 +6,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bridge/glimmer.h"
 
@@ -32,14 +36,58 @@ class Glimmer : public ::testing::Test {
   // The reason the last call on this thread failed; "" when it did not.
   static std::string LastError() { return F<decltype(Glimmer_LastError)>("Glimmer_LastError")(); }
 
+  // A copy of the matrix behind a handle, read through the exports.
+  static cv::Mat Read(MatHandle m) {
+    auto rows = F<decltype(Mat_rows)>("Mat_rows")(m), cols = F<decltype(Mat_cols)>("Mat_cols")(m);
+    cv::Mat copy(rows, cols, F<decltype(Mat_type)>("Mat_type")(m));
+    for (int row = 0; row < rows; ++row) {
+      std::memcpy(copy.ptr(row), F<decltype(Mat_Qhsdz)>("Mat_Qhsdz")(m, row), copy.cols * copy.elemSize());
+    }
+    return copy;
+  }
+
+  // A new handle holding a copy of `m`.
+  static MatHandle Make(const cv::Mat& m) {
+    cv::Mat packed = m.clone();
+    return F<decltype(OCV_CSJCJMat)>("OCV_CSJCJMat")(packed.rows, packed.cols, packed.type(), packed.data, 0,
+                                                    static_cast<int>(packed.total() * packed.elemSize()));
+  }
+
+  static void Free(MatHandle m) { F<decltype(Mat_Xhui)>("Mat_Xhui")(m); }
+
+  // Runs each hostile call: it must come back with its documented empty
+  // value (its own check) and a reason given under its export's name, the
+  // process alive.
+  struct HostileCase {
+    const char* export_name;
+    const char* what;
+    std::function<bool()> returns_empty;
+  };
+  static void ExpectRefused(const std::vector<HostileCase>& cases) {
+    for (const HostileCase& c : cases) {
+      SCOPED_TRACE(std::string(c.export_name) + ": " + c.what);
+      EXPECT_TRUE(c.returns_empty());
+      EXPECT_EQ(LastError().rfind(std::string(c.export_name) + ": ", 0), 0u) << LastError();
+    }
+  }
+
   static inline void* library_ = nullptr;  // kept loaded for the whole run
 };
 
-// A hostile call: what it does, and the check of its documented empty value.
-struct HostileCase {
-  const char* name;
-  std::function<void()> call;
-};
+// Two matrices equal in size, type and every element.
+inline ::testing::AssertionResult SameMat(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) {
+    return ::testing::AssertionFailure() << "size or type differ: " << a.size() << " type " << a.type() << " vs "
+                                         << b.size() << " type " << b.type();
+  }
+  if (a.empty()) return ::testing::AssertionSuccess();
+  cv::Mat difference;
+  cv::absdiff(a.reshape(1), b.reshape(1), difference);
+  double largest = 0;
+  cv::minMaxLoc(difference, nullptr, &largest);
+  if (largest != 0) return ::testing::AssertionFailure() << "elements differ by up to " << largest;
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace glimmer_test
 
