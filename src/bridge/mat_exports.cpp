@@ -48,8 +48,12 @@ MatHandle Mat_CJian1(int rows, int cols, int type) {
 
 MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar) {
   return GuardNew(__func__, [&] {
-    const GlimmerScalar& s = V(scalar, Kind::kScalar, "scalar");
-    return NewMat(cv::Mat(rows, cols, type, cv::Scalar(s.val[0], s.val[1], s.val[2], s.val[3])));
+    cv::Scalar value = ScalarArg(scalar);
+    // Made, then filled: OpenCV's filling constructor loses its pixels when
+    // the fill is refused (more than four channels).
+    cv::Mat m(rows, cols, type);
+    m = value;
+    return NewMat(std::move(m));
   });
 }
 

@@ -12,6 +12,7 @@ namespace {
 // A 1 x 3 float matrix of the three bytes of one colour.
 cv::Mat ColourRow(const unsigned char* colour) {
   if (!colour) throw std::invalid_argument("null colour");
+  CheckRaw(colour, "colour");
   return (cv::Mat_<float>(1, 3) << colour[0], colour[1], colour[2]);
 }
 
@@ -35,6 +36,7 @@ MatHandle Mat_zeros2(int dims, const int* sizes, int type) {
   return GuardNew(__func__, [&] {
     if (dims < 1 || dims > 32) throw std::invalid_argument("a matrix has 1 to 32 dimensions");
     if (!sizes) throw std::invalid_argument("null sizes");
+    CheckRaw(sizes, "sizes");
     return NewMat(cv::Mat::zeros(dims, sizes, type));
   });
 }
@@ -80,6 +82,7 @@ MatHandle OCV_cshjz(int rows, int cols, int type, const double* values, int coun
     if (rows < 0 || cols < 0) throw std::invalid_argument("negative size");
     long long wanted = static_cast<long long>(rows) * cols * CV_MAT_CN(type);
     if (!values || count != wanted) throw std::invalid_argument("the values do not fill the matrix");
+    CheckRaw(values, "values");
     cv::Mat doubles(rows, cols, CV_MAKETYPE(CV_64F, CV_MAT_CN(type)), const_cast<double*>(values));
     cv::Mat made;
     doubles.convertTo(made, type);
@@ -96,6 +99,7 @@ MatHandle OCV_CSJCJMat(int rows, int cols, int type, const void* data, int step,
     if (stride < row_bytes) throw std::invalid_argument("rows overlap");
     long long needed = rows == 0 ? 0 : (rows - 1) * stride + row_bytes;
     if (needed > length || (needed > 0 && !data)) throw std::invalid_argument("buffer shorter than the matrix");
+    CheckRaw(data, "pixels");
     if (needed == 0) return NewMat(cv::Mat(rows, cols, type));
     // A copy: the matrix does not depend on the caller's buffer afterwards.
     return NewMat(cv::Mat(rows, cols, type, const_cast<void*>(data), static_cast<size_t>(stride)).clone());
@@ -108,6 +112,7 @@ MatHandle safe_detect(const unsigned char* bytes, int width, int height, int typ
     // past its elements.
     if (type != CV_8UC3) throw std::invalid_argument("type must be 16 (8-bit, three channels)");
     if (!bytes || width <= 0 || height <= 0) throw std::invalid_argument("no pixels");
+    CheckRaw(bytes, "pixels");
     return NewMat(cv::Mat(height, width, CV_8UC3, const_cast<unsigned char*>(bytes)).clone());
   });
 }
@@ -122,6 +127,7 @@ void OCV_CopyImageByRowPtr(const unsigned char* bytes, int length, int width, in
     if (!bytes || length < 0 || (height - 1LL) * stride + row_bytes > length) {
       throw std::invalid_argument("buffer shorter than the rows");
     }
+    CheckRaw(bytes, "pixels");
     d.create(height, width, CV_8UC(channels));
     for (int row = 0; row < height; ++row) {
       std::memcpy(d.ptr(row), bytes + static_cast<size_t>(row) * static_cast<size_t>(stride), static_cast<size_t>(row_bytes));

@@ -13,16 +13,35 @@ cv::VideoCapture& Capture(VideoCaptureHandle capture) { return Get<cv::VideoCapt
 
 VideoCaptureHandle NewCapture() { return Make<cv::VideoCapture>(Kind::kCapture); }
 
+// A camera number as OpenCV 3.4 read it: a backend's domain (CAP_V4L2 200,
+// CAP_FIREWIRE 300 ...) plus the camera's index; a plain index is a V4L2
+// camera, which every camera on Linux is, and no other backend is probed.
+bool OpenCamera(cv::VideoCapture& capture, int camera) {
+  if (camera < 0) return false;
+  int backend = camera < 100 ? cv::CAP_V4L2 : camera / 100 * 100;
+  return capture.open(camera % 100, backend);
+}
+
 // A capture made and opened; one that cannot open stays, not opened.
-template <typename Source>
-VideoCaptureHandle NewOpenCapture(const Source& source) {
+template <typename Open>
+VideoCaptureHandle NewOpenCapture(Open open) {
   VideoCaptureHandle made = NewCapture();
   try {
-    Capture(made).open(source);
+    open(Capture(made));
   } catch (...) {
     // Not opened: the capture is still the caller's.
   }
   return made;
+}
+
+// A video file, or an image sequence ("frame%03d.png"), by the backends
+// that read files; the camera backends are not probed with a file name.
+bool OpenFile(cv::VideoCapture& capture, const char* filename) {
+  std::string name = Text(filename);
+  for (int backend : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG, cv::CAP_IMAGES}) {
+    if (capture.open(name, backend)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -34,19 +53,23 @@ VideoCaptureHandle ViCa_CJain(void) {
 }
 
 VideoCaptureHandle ViCa_CJain1(int camera) {
-  return Guard(__func__, VideoCaptureHandle{nullptr}, [&] { return NewOpenCapture(camera); });
+  return Guard(__func__, VideoCaptureHandle{nullptr}, [&] {
+    return NewOpenCapture([&](cv::VideoCapture& c) { OpenCamera(c, camera); });
+  });
 }
 
 VideoCaptureHandle ViCa_CJain2(const char* filename) {
-  return Guard(__func__, VideoCaptureHandle{nullptr}, [&] { return NewOpenCapture(std::string(Text(filename))); });
+  return Guard(__func__, VideoCaptureHandle{nullptr}, [&] {
+    return NewOpenCapture([&](cv::VideoCapture& c) { OpenFile(c, filename); });
+  });
 }
 
 int ViCa_open(VideoCaptureHandle capture, int camera) {
-  return Guard(__func__, 0, [&] { return Capture(capture).open(camera) ? 1 : 0; });
+  return Guard(__func__, 0, [&] { return OpenCamera(Capture(capture), camera) ? 1 : 0; });
 }
 
 int ViCa_open1(VideoCaptureHandle capture, const char* filename) {
-  return Guard(__func__, 0, [&] { return Capture(capture).open(std::string(Text(filename))) ? 1 : 0; });
+  return Guard(__func__, 0, [&] { return OpenFile(Capture(capture), filename) ? 1 : 0; });
 }
 
 int ViCa_isOpened(VideoCaptureHandle capture) {
@@ -87,7 +110,16 @@ VideoWriterHandle ViWr_CJian1(const char* filename, int fourcc, double fps, cons
   return Guard(__func__, VideoWriterHandle{nullptr}, [&] {
     cv::Size frame = SizeArg(size);
     if (frame.width <= 0 || frame.height <= 0) throw std::invalid_argument("frame size must be positive");
-    return Make<cv::VideoWriter>(Kind::kWriter, std::string(Text(filename)), fourcc, fps, frame, colour != 0);
+    // The backends that write files; an opened writer, or one that is not.
+    cv::VideoWriter* writer = Make<cv::VideoWriter>(Kind::kWriter);
+    for (int backend : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {
+      try {
+        if (writer->open(Text(filename), backend, fourcc, fps, frame, colour != 0)) break;
+      } catch (const cv::Exception&) {
+        // the next backend, or a writer that is not open
+      }
+    }
+    return writer;
   });
 }
 

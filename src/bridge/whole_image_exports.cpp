@@ -44,6 +44,14 @@ int FloodFill(MatHandle image, MatHandle mask, const GlimmerPoint* seed, const G
   return area;
 }
 
+// OpenCV's merge reads past matrices that have no elements.
+void CheckPlanes(const cv::Mat* planes, size_t count) {
+  if (count == 0) throw std::invalid_argument("no planes");
+  for (size_t i = 0; i < count; ++i) {
+    if (planes[i].empty()) throw std::invalid_argument("an empty plane");
+  }
+}
+
 // Runs `op` on a header of the destination's own: the destination takes
 // the result only when the operation succeeds, so a refused call leaves it
 // as it was. Its pixels are reused as OpenCV would reuse them.
@@ -118,14 +126,16 @@ void OCV_split1(MatHandle source, MatArray planes) {
 void OCV_merge(VectorHandle planes, MatHandle destination) {
   GuardVoid(__func__, [&] {
     std::vector<cv::Mat> matrices = Vec<cv::Mat>(planes);  // the destination may be one of them
+    CheckPlanes(matrices.data(), matrices.size());
     Write(destination, [&](cv::Mat& out) { cv::merge(matrices, out); });
   });
 }
 
 void OCV_merge1(MatArray planes, int count, MatHandle destination) {
   GuardVoid(__func__, [&] {
-    const cv::Mat* matrices = ArrayMatrices(planes, count);
-    Write(destination, [&](cv::Mat& out) { cv::merge(matrices, static_cast<size_t>(count), out); });
+    std::vector<cv::Mat> matrices(ArrayMatrices(planes, count), ArrayMatrices(planes, count) + count);
+    CheckPlanes(matrices.data(), matrices.size());
+    Write(destination, [&](cv::Mat& out) { cv::merge(matrices.data(), matrices.size(), out); });
   });
 }
 
