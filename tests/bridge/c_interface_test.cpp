@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "glimmer_fixture.h"
+#include "support/temp_folder.h"
 
 namespace glimmer_test {
 namespace {
@@ -29,7 +30,8 @@ class CInterface : public Glimmer {
 };
 
 TEST_F(CInterface, ImagesLoadedCreatedClonedAndFreed) {
-  std::string file = (std::filesystem::temp_directory_path() / ("glimmer_c_" + std::to_string(::getpid()) + ".png")).string();
+  quillon::testing::TempFolder folder;
+  std::string file = (folder / "picture.png").string();
   cv::Mat picture(30, 41, CV_8UC3);
   cv::randu(picture, 0, 255);
   cv::imwrite(file, picture);
@@ -84,7 +86,6 @@ TEST_F(CInterface, ImagesLoadedCreatedClonedAndFreed) {
   CALL(OCV_cvReleaseImageHeader, &header);
   CALL(OCV_cvReleaseImageHeader1, grey);
   CALL(Image_delete, copy);
-  std::filesystem::remove(file);
 }
 
 TEST_F(CInterface, DrawingFontsAndNumbers) {

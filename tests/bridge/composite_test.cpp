@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glimmer_fixture.h"
+#include "support/temp_folder.h"
 
 namespace glimmer_test {
 namespace {
@@ -22,8 +23,6 @@ void KeepMessage(const char* text, const char* caption) { g_messages.push_back(s
 class Composite : public Glimmer {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("glimmer_composite_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
     first_ = cv::Mat(60, 80, CV_8UC3);
     second_ = cv::Mat(30, 40, CV_8UC3);
     cv::randu(first_, 0, 255);
@@ -35,11 +34,10 @@ class Composite : public Glimmer {
   }
   void TearDown() override {
     CALL(Glimmer_SetMessageCallback, nullptr);
-    std::filesystem::remove_all(folder_);
   }
   std::string Path(const char* name) { return (folder_ / name).string(); }
 
-  std::filesystem::path folder_;
+  quillon::testing::TempFolder folder_;
   cv::Mat first_, second_;
 };
 

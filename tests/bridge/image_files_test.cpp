@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "glimmer_fixture.h"
+#include "support/temp_folder.h"
 
 namespace glimmer_test {
 namespace {
@@ -14,16 +15,13 @@ namespace {
 class ImageFiles : public Glimmer {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("glimmer_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
     image_ = cv::Mat(40, 60, CV_8UC3);
     cv::randu(image_, 0, 255);
     cv::GaussianBlur(image_, image_, {5, 5}, 2);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string Path(const char* name) { return (folder_ / name).string(); }
 
-  std::filesystem::path folder_;
+  quillon::testing::TempFolder folder_;
   cv::Mat image_;
 };
 

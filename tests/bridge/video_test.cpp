@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "glimmer_fixture.h"
+#include "support/temp_folder.h"
 
 namespace glimmer_test {
 namespace {
@@ -13,7 +14,8 @@ namespace {
 using Video = Glimmer;
 
 TEST_F(Video, WriteAnAviAndReadItBack) {
-  std::string file = (std::filesystem::temp_directory_path() / ("glimmer_video_" + std::to_string(::getpid()) + ".avi")).string();
+  quillon::testing::TempFolder folder;
+  std::string file = (folder / "frames.avi").string();
   int fourcc = CALL(OCV_CV_FOURCC, 'M', 'J', 'P', 'G');
   EXPECT_EQ(fourcc, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
   GlimmerSize size{64, 48};
@@ -57,7 +59,6 @@ TEST_F(Video, WriteAnAviAndReadItBack) {
   VideoWriterHandle idle = CALL(ViWr_CJian);
   CALL(ViWr_XHui, idle);
   Free(frame);
-  std::filesystem::remove(file);
 }
 
 TEST_F(Video, ACameraThatDoesNotExistIsNotOpen) {
@@ -85,14 +86,15 @@ TEST_F(Video, HostileCallsGiveEmptyValues) {
       {"ViCa_get", "null capture", [&] { CALL(ViCa_get, nullptr, 0, &value); return value == -1; }},
       {"ViCa_open1", "a matrix", [&] { return CALL(ViCa_open1, m, "x.avi") == 0; }},
       {"ViCa_XHui", "a writer", [&] { CALL(ViCa_XHui, writer); return true; }},
-      {"ViWr_CJian1", "a zero frame size", [&] { return CALL(ViWr_CJian1, "/tmp/never.avi", 0, 10, &zero, 1) == nullptr; }},
-      {"ViWr_CJian1", "a null size", [&] { return CALL(ViWr_CJian1, "/tmp/never.avi", 0, 10, nullptr, 1) == nullptr; }},
+      {"ViWr_CJian1", "a zero frame size", [&] { return CALL(ViWr_CJian1, "never.avi", 0, 10, &zero, 1) == nullptr; }},
+      {"ViWr_CJian1", "a null size", [&] { return CALL(ViWr_CJian1, "never.avi", 0, 10, nullptr, 1) == nullptr; }},
       {"ViWr_scspl", "a writer not open", [&] { CALL(ViWr_scspl, writer, m); return true; }},
       {"ViWr_scspl", "an empty frame", [&] {
-         VideoWriterHandle w = CALL(ViWr_CJian1, "/tmp/glimmer_hostile.avi", CALL(OCV_CV_FOURCC, 'M', 'J', 'P', 'G'), 5, &size, 1);
+         quillon::testing::TempFolder folder;
+         int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+         VideoWriterHandle w = CALL(ViWr_CJian1, (folder / "empty.avi").c_str(), mjpg, 5, &size, 1);
          CALL(ViWr_scspl, w, empty);
          CALL(ViWr_XHui, w);
-         std::filesystem::remove("/tmp/glimmer_hostile.avi");
          return true;
        }},
       {"ViWr_XHui", "a capture", [&] { CALL(ViWr_XHui, idle); return CALL(ViCa_isOpened, idle) == 0; }},
