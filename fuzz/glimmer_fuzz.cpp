@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   cv::imwrite("small.png", picture(cv::Rect(2, 2, 6, 5)));
   g_pool.texts = {"",         "x",          ".png",        ".jpg",        ".bmp",
                   "picture.png", "small.png", "out.png",    "out.avi",     "/nonexistent/file.png",
-                  "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml", "字"};
+                  "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml", "字"};
   Glimmer_SetMessageCallback(&Quiet<void, const char*, const char*>);
   return 0;
 }

@@ -40,6 +40,16 @@ MatHandle EmptyMatOrNull() noexcept {
   }
 }
 
+int MatType(int type) {
+  if (type < 0 || type > 4095 || CV_MAT_DEPTH(type) == CV_16F) throw std::invalid_argument("unknown matrix type");
+  return type;
+}
+
+int Depth(int depth) {
+  if (depth < -1 || depth > CV_64F) throw std::invalid_argument("unknown depth");
+  return depth;
+}
+
 int ToInt(double value, const char* what) {
   if (!(value >= -2147483648.0 && value < 2147483648.0)) {
     throw std::out_of_range(std::string(what) + " outside the integers");

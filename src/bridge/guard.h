@@ -94,6 +94,14 @@ Value* MaybeOut(Value* pointer, const char* what) {
 // A text argument: null is the empty text.
 inline const char* Text(const char* text) { return text ? text : ""; }
 
+// A matrix type as callers give it (depth + 8 x (channels - 1)), depths 0
+// to 6: OpenCV's half floats (depth 7) have no arithmetic, and some of its
+// functions crash on them instead of refusing.
+int MatType(int type);
+
+// A destination depth: -1 (the source's) or 0 to 6.
+int Depth(int depth);
+
 // A number converted to int; NaN and numbers outside int are refused.
 int ToInt(double value, const char* what);
 

@@ -43,7 +43,7 @@ extern "C" {
 MatHandle Mat_CJian(void) { return EmptyMatOrNull(); }
 
 MatHandle Mat_CJian1(int rows, int cols, int type) {
-  return GuardNew(__func__, [&] { return NewMat(cv::Mat(rows, cols, type)); });
+  return GuardNew(__func__, [&] { return NewMat(cv::Mat(rows, cols, MatType(type))); });
 }
 
 MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar) {
@@ -51,7 +51,7 @@ MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar) 
     cv::Scalar value = ScalarArg(scalar);
     // Made, then filled: OpenCV's filling constructor loses its pixels when
     // the fill is refused (more than four channels).
-    cv::Mat m(rows, cols, type);
+    cv::Mat m(rows, cols, MatType(type));
     m = value;
     return NewMat(std::move(m));
   });
@@ -91,13 +91,13 @@ void Mat_copyTo1(MatHandle source, MatHandle destination, MatHandle mask) {
 }
 
 void Mat_convertTo(MatHandle source, MatHandle destination, int type, double scale, double offset) {
-  GuardVoid(__func__, [&] { M(source).convertTo(M(destination), type, scale, offset); });
+  GuardVoid(__func__, [&] { M(source).convertTo(M(destination), type < 0 ? -1 : MatType(type), scale, offset); });
 }
 
 void Mat_create(MatHandle m, const GlimmerSize* size, int type) {
   GuardVoid(__func__, [&] {
     const GlimmerSize& s = V(size, Kind::kSize, "size");
-    M(m).create(s.height, s.width, type);
+    M(m).create(s.height, s.width, MatType(type));
   });
 }
 

@@ -16,20 +16,17 @@ cv::Mat ColourRow(const unsigned char* colour) {
   return (cv::Mat_<float>(1, 3) << colour[0], colour[1], colour[2]);
 }
 
-void CheckType(int type) {
-  if (type < 0 || type > 4095 || CV_MAT_DEPTH(type) == CV_16F) throw std::invalid_argument("unknown matrix type");
-}
 
 }  // namespace
 
 extern "C" {
 
 MatHandle Mat_zeros(int rows, int cols, int type) {
-  return GuardNew(__func__, [&] { return NewMat(cv::Mat::zeros(rows, cols, type)); });
+  return GuardNew(__func__, [&] { return NewMat(cv::Mat::zeros(rows, cols, MatType(type))); });
 }
 
 MatHandle Mat_zeros1(const GlimmerSize* size, int type) {
-  return GuardNew(__func__, [&] { return NewMat(cv::Mat::zeros(SizeArg(size), type)); });
+  return GuardNew(__func__, [&] { return NewMat(cv::Mat::zeros(SizeArg(size), MatType(type))); });
 }
 
 MatHandle Mat_zeros2(int dims, const int* sizes, int type) {
@@ -37,21 +34,21 @@ MatHandle Mat_zeros2(int dims, const int* sizes, int type) {
     if (dims < 1 || dims > 32) throw std::invalid_argument("a matrix has 1 to 32 dimensions");
     if (!sizes) throw std::invalid_argument("null sizes");
     CheckRaw(sizes, "sizes");
-    return NewMat(cv::Mat::zeros(dims, sizes, type));
+    return NewMat(cv::Mat::zeros(dims, sizes, MatType(type)));
   });
 }
 
 void Mat_zeros3(int rows, int cols, int type, MatHandle destination) {
   GuardVoid(__func__, [&] {
     cv::Mat& d = M(destination);
-    d = cv::Mat::zeros(rows, cols, type);
+    d = cv::Mat::zeros(rows, cols, MatType(type));
   });
 }
 
 void Mat_zeros4(const GlimmerSize* size, int type, MatHandle destination) {
   GuardVoid(__func__, [&] {
     cv::Mat& d = M(destination);
-    d = cv::Mat::zeros(SizeArg(size), type);
+    d = cv::Mat::zeros(SizeArg(size), MatType(type));
   });
 }
 
@@ -78,7 +75,7 @@ void Mat_xszjz1(const unsigned char* colour, MatHandle destination) {
 
 MatHandle OCV_cshjz(int rows, int cols, int type, const double* values, int count) {
   return GuardNew(__func__, [&] {
-    CheckType(type);
+    MatType(type);
     if (rows < 0 || cols < 0) throw std::invalid_argument("negative size");
     long long wanted = static_cast<long long>(rows) * cols * CV_MAT_CN(type);
     if (!values || count != wanted) throw std::invalid_argument("the values do not fill the matrix");
@@ -92,7 +89,7 @@ MatHandle OCV_cshjz(int rows, int cols, int type, const double* values, int coun
 
 MatHandle OCV_CSJCJMat(int rows, int cols, int type, const void* data, int step, int length) {
   return GuardNew(__func__, [&] {
-    CheckType(type);
+    MatType(type);
     if (rows < 0 || cols < 0 || step < 0 || length < 0) throw std::invalid_argument("negative size");
     long long row_bytes = static_cast<long long>(cols) * CV_ELEM_SIZE(type);
     long long stride = step == 0 ? row_bytes : step;

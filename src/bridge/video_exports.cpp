@@ -110,6 +110,8 @@ VideoWriterHandle ViWr_CJian1(const char* filename, int fourcc, double fps, cons
   return Guard(__func__, VideoWriterHandle{nullptr}, [&] {
     cv::Size frame = SizeArg(size);
     if (frame.width <= 0 || frame.height <= 0) throw std::invalid_argument("frame size must be positive");
+    // FFmpeg's writer never comes back from an endless frame rate.
+    if (!(fps > 0 && fps <= 1000)) throw std::invalid_argument("frames per second outside 0 to 1000");
     // The backends that write files; an opened writer, or one that is not.
     cv::VideoWriter* writer = Make<cv::VideoWriter>(Kind::kWriter);
     for (int backend : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG}) {

@@ -86,7 +86,7 @@ MatHandle OCV_resize2(MatHandle source, double fx, double fy, int interpolation)
 
 void OCV_addWeighted(MatHandle first, double alpha, MatHandle second, double beta, double gamma,
                      MatHandle destination, int depth) {
-  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::addWeighted(M(first), alpha, M(second), beta, gamma, out, depth); }); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::addWeighted(M(first), alpha, M(second), beta, gamma, out, Depth(depth)); }); });
 }
 
 void OCV_adaptiveThreshold(MatHandle source, MatHandle destination, double max_value, int method,
@@ -218,17 +218,17 @@ void OCV_Canny1(MatHandle dx, MatHandle dy, MatHandle edges, double threshold1, 
 
 void OCV_Scharr(MatHandle source, MatHandle destination, int depth, int dx, int dy, double scale, double delta,
                 int border) {
-  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Scharr(M(source), out, depth, dx, dy, scale, delta, border); }); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Scharr(M(source), out, Depth(depth), dx, dy, scale, delta, border); }); });
 }
 
 void OCV_Sobel(MatHandle source, MatHandle destination, int depth, int dx, int dy, int size, double scale,
                double delta, int border) {
-  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Sobel(M(source), out, depth, dx, dy, size, scale, delta, border); }); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Sobel(M(source), out, Depth(depth), dx, dy, size, scale, delta, border); }); });
 }
 
 void OCV_laplacian(MatHandle source, MatHandle destination, int depth, int size, double scale, double delta,
                    int border) {
-  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Laplacian(M(source), out, depth, size, scale, delta, border); }); });
+  GuardVoid(__func__, [&] { Write(destination, [&](cv::Mat& out) { cv::Laplacian(M(source), out, Depth(depth), size, scale, delta, border); }); });
 }
 
 void OCV_inpaint(MatHandle source, MatHandle mask, MatHandle destination, double radius, int method) {

@@ -7,7 +7,6 @@
 #include <opencv2/objdetect.hpp>
 
 #include <cmath>
-#include <filesystem>
 
 #include "glimmer_fixture.h"
 #include "support/temp_folder.h"
@@ -15,7 +14,7 @@
 namespace glimmer_test {
 namespace {
 
-const char* kFaces = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+const std::string kFaces = FaceCascade();
 
 class CInterface : public Glimmer {
  protected:
@@ -122,21 +121,21 @@ TEST_F(CInterface, DrawingFontsAndNumbers) {
 }
 
 TEST_F(CInterface, HaarDetectionIntoAStorage) {
-  ASSERT_TRUE(std::filesystem::exists(kFaces)) << "opencv-data is not installed";
-  cv::Mat scene(120, 160, CV_8UC1);
-  cv::randu(scene, 0, 255);
+  ASSERT_FALSE(kFaces.empty()) << "opencv-data is not installed";
+  cv::Mat scene = DrawnFace();
   ImageHeader image = nullptr;
   MatHandle m = Make(scene);
   image = CALL(OCV_jzztxzz, m);
-  CascadeHandle cascade = CALL(OCV_cvLoad, kFaces, nullptr, nullptr, nullptr);
+  CascadeHandle cascade = CALL(OCV_cvLoad, kFaces.c_str(), nullptr, nullptr, nullptr);
   ASSERT_NE(cascade, nullptr);
   MemStorageHandle storage = CALL(OCV_cvCreateMemStorage, 0);
   GlimmerSize smallest{20, 20};
-  SeqHandle found = CALL(OCV_cvHaarDetectObjects, image, cascade, storage, 1.1, 3, 0, &smallest, nullptr);
+  SeqHandle found = CALL(OCV_cvHaarDetectObjects, image, cascade, storage, 1.05, 1, 0, &smallest, nullptr);
   ASSERT_NE(found, nullptr);
   cv::CascadeClassifier direct(kFaces);
   std::vector<cv::Rect> expected;
-  direct.detectMultiScale(scene, expected, 1.1, 3, 0, {20, 20});
+  direct.detectMultiScale(scene, expected, 1.05, 1, 0, {20, 20});
+  ASSERT_FALSE(expected.empty()) << "the drawn face is not found";
   ASSERT_EQ(CALL(Seq_total, found), static_cast<int>(expected.size()));
   for (int i = 0; i < CALL(Seq_total, found); ++i) {
     GlimmerRect* r = CALL(OCV_cvGetSeqElem, found, i);

@@ -4,36 +4,30 @@
 #include <opencv2/ml.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include <filesystem>
 
 #include "glimmer_fixture.h"
 
 namespace glimmer_test {
 namespace {
 
-const char* kFaces = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+const std::string kFaces = FaceCascade();
 
 using Classifiers = Glimmer;
 
 TEST_F(Classifiers, CascadeDetectsAsOpenCv) {
-  ASSERT_TRUE(std::filesystem::exists(kFaces)) << "opencv-data is not installed";
-  // A drawn face: two eyes, a nose, a mouth in an oval.
-  cv::Mat scene(160, 160, CV_8UC1, cv::Scalar(200));
-  cv::ellipse(scene, {80, 80}, {40, 52}, 0, 0, 360, 120, -1);
-  cv::circle(scene, {64, 68}, 6, 20, -1);
-  cv::circle(scene, {96, 68}, 6, 20, -1);
-  cv::line(scene, {80, 75}, {80, 92}, 60, 3);
-  cv::ellipse(scene, {80, 106}, {14, 5}, 0, 0, 180, 40, 3);
+  ASSERT_FALSE(kFaces.empty()) << "opencv-data is not installed";
+  cv::Mat scene = DrawnFace();
   MatHandle image = Make(scene);
 
   CascadeHandle cascade = CALL(CaCl_CJian);
-  ASSERT_EQ(CALL(CaCl_load, cascade, kFaces), 1);
+  ASSERT_EQ(CALL(CaCl_load, cascade, kFaces.c_str()), 1);
   VectorHandle found = CALL(VeRect_CJian), counts = CALL(Veint_CJian);
   GlimmerSize smallest{24, 24};
   CALL(CaCl_detectMultiScale, cascade, image, found, 1.05, 1, 0, &smallest, nullptr);
   cv::CascadeClassifier direct(kFaces);
   std::vector<cv::Rect> expected;
   direct.detectMultiScale(scene, expected, 1.05, 1, 0, {24, 24});
+  ASSERT_FALSE(expected.empty()) << "the drawn face is not found";
   ASSERT_EQ(CALL(VeRect_size, found), static_cast<int>(expected.size()));
   for (int i = 0; i < CALL(VeRect_size, found); ++i) {
     GlimmerRect r{};
@@ -91,7 +85,7 @@ TEST_F(Classifiers, HostileCallsGiveEmptyValues) {
   VectorHandle rects = CALL(VeRect_CJian), ints = CALL(Veint_CJian);
   ExpectRefused({
       {"CaCl_load", "a missing file", [&] { return CALL(CaCl_load, empty, "/nonexistent.xml") == 0; }},
-      {"CaCl_load", "a matrix for the classifier", [&] { return CALL(CaCl_load, m, kFaces) == 0; }},
+      {"CaCl_load", "a matrix for the classifier", [&] { return CALL(CaCl_load, m, kFaces.c_str()) == 0; }},
       {"CaCl_detectMultiScale", "nothing loaded", [&] { CALL(CaCl_detectMultiScale, empty, m, rects, 1.1, 3, 0, nullptr, nullptr); return CALL(VeRect_size, rects) == 0; }},
       {"CaCl_detectMultiScale", "integers for the rectangles", [&] { CALL(CaCl_detectMultiScale, empty, m, ints, 1.1, 3, 0, nullptr, nullptr); return true; }},
       {"CaCl_detectMultiScale1", "null image", [&] { CALL(CaCl_detectMultiScale1, empty, nullptr, rects, ints, 1.1, 3, 0, nullptr, nullptr); return true; }},

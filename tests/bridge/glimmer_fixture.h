@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +75,29 @@ class Glimmer : public ::testing::Test {
 
   static inline void* library_ = nullptr;  // kept loaded for the whole run
 };
+
+// A frontal-face cascade file of Debian's opencv-data; "" when none is
+// installed.
+inline std::string FaceCascade() {
+  for (const char* name : {"haarcascade_frontalface_default.xml", "haarcascade_frontalface_alt.xml",
+                           "haarcascade_frontalface_alt2.xml"}) {
+    std::string path = std::string("/usr/share/opencv4/haarcascades/") + name;
+    if (std::filesystem::exists(path)) return path;
+  }
+  return "";
+}
+
+// A drawn face (two eyes, a nose, a mouth in an oval) that the frontal-face
+// cascades find once.
+inline cv::Mat DrawnFace() {
+  cv::Mat scene(160, 160, CV_8UC1, cv::Scalar(200));
+  cv::ellipse(scene, {80, 80}, {40, 52}, 0, 0, 360, 120, -1);
+  cv::circle(scene, {64, 68}, 6, 20, -1);
+  cv::circle(scene, {96, 68}, 6, 20, -1);
+  cv::line(scene, {80, 75}, {80, 92}, 60, 3);
+  cv::ellipse(scene, {80, 106}, {14, 5}, 0, 0, 180, 40, 3);
+  return scene;
+}
 
 // Two matrices equal in size, type and every element.
 inline ::testing::AssertionResult SameMat(const cv::Mat& a, const cv::Mat& b) {

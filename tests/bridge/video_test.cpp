@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cmath>
 #include <filesystem>
 
 #include "glimmer_fixture.h"
@@ -87,6 +88,7 @@ TEST_F(Video, HostileCallsGiveEmptyValues) {
       {"ViCa_open1", "a matrix", [&] { return CALL(ViCa_open1, m, "x.avi") == 0; }},
       {"ViCa_XHui", "a writer", [&] { CALL(ViCa_XHui, writer); return true; }},
       {"ViWr_CJian1", "a zero frame size", [&] { return CALL(ViWr_CJian1, "never.avi", 0, 10, &zero, 1) == nullptr; }},
+      {"ViWr_CJian1", "an endless frame rate", [&] { return CALL(ViWr_CJian1, "never.avi", 0, INFINITY, &size, 1) == nullptr; }},
       {"ViWr_CJian1", "a null size", [&] { return CALL(ViWr_CJian1, "never.avi", 0, 10, nullptr, 1) == nullptr; }},
       {"ViWr_scspl", "a writer not open", [&] { CALL(ViWr_scspl, writer, m); return true; }},
       {"ViWr_scspl", "an empty frame", [&] {
