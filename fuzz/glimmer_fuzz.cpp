@@ -250,16 +250,33 @@ void Seed() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Files the exports write land in a folder of their own.
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("glimmer_fuzz_" + std::to_string(::getpid()));
+  // Files the exports write land in a folder of their own: every text that
+  // may be taken for a file name lies inside it (an extension is what
+  // follows its last dot). The working folder stays, so the corpus and
+  // artifact paths given on the command line keep their meaning.
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("glimmer_fuzz_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  if (::chdir(folder.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  auto in_folder = [](const char* name) { return (folder / name).string(); };
   cv::Mat picture(20, 30, CV_8UC3, cv::Scalar(10, 200, 90));
-  cv::imwrite("picture.png", picture);
-  cv::imwrite("small.png", picture(cv::Rect(2, 2, 6, 5)));
-  g_pool.texts = {"",         "x",          ".png",        ".jpg",        ".bmp",
-                  "picture.png", "small.png", "out.png",    "out.avi",     "/nonexistent/file.png",
-                  "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml", "字"};
+  cv::imwrite(in_folder("picture.png"), picture);
+  cv::imwrite(in_folder("small.png"), picture(cv::Rect(2, 2, 6, 5)));
+  g_pool.texts = {"",
+                  in_folder("x"),
+                  in_folder(".png"),
+                  in_folder(".jpg"),
+                  in_folder(".bmp"),
+                  in_folder("picture.png"),
+                  in_folder("small.png"),
+                  in_folder("out.png"),
+                  in_folder("out.avi"),
+                  "/nonexistent/file.png",
+                  "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml",
+                  in_folder("字")};
   Glimmer_SetMessageCallback(&Quiet<void, const char*, const char*>);
   return 0;
 }
