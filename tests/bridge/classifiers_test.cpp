@@ -37,7 +37,13 @@ TEST_F(Classifiers, CascadeDetectsAsOpenCv) {
   CALL(CaCl_detectMultiScale1, cascade, image, found, counts, 1.05, 1, 0, &smallest, nullptr);
   std::vector<int> expected_counts;
   direct.detectMultiScale(scene, expected, expected_counts, 1.05, 1, 0, {24, 24});
-  EXPECT_EQ(CALL(Veint_size, counts), static_cast<int>(expected_counts.size()));
+  ASSERT_EQ(CALL(Veint_size, counts), static_cast<int>(expected_counts.size()));
+  for (int i = 0; i < CALL(Veint_size, counts); ++i) {
+    EXPECT_EQ(CALL(Veint_at1, counts, i), expected_counts[static_cast<size_t>(i)]);
+    EXPECT_EQ(*CALL(Veint_at, counts, i), expected_counts[static_cast<size_t>(i)]);
+  }
+  CALL(Veint_clear, counts);
+  EXPECT_EQ(CALL(Veint_size, counts), 0);
   CALL(VeRect_XHui, found);
   CALL(Veint_XHui, counts);
   CALL(CaCl_XHui, cascade);

@@ -122,7 +122,19 @@ TEST_F(Features, CirclesCornersAndFlow) {
     CALL(VePoint2f_Qzhi, found, i, &p);
     EXPECT_EQ(p.x, expected_found[static_cast<size_t>(i)].x);
     EXPECT_EQ(CALL(Veuchar_at1, status, i), expected_status[static_cast<size_t>(i)]);
+    EXPECT_EQ(CALL(Veuchar_Qzhi, status, i), expected_status[static_cast<size_t>(i)]);
+    double e = -1;
+    CALL(Vefloat_at1, error, i, &e);
+    EXPECT_EQ(e, expected_error[static_cast<size_t>(i)]);
   }
+  EXPECT_EQ(CALL(Veuchar_size, status), static_cast<int>(expected_status.size()));
+  EXPECT_EQ(CALL(Vefloat_size, error), static_cast<int>(expected_error.size()));
+  CALL(Veuchar_clear, status);
+  CALL(Vefloat_clear, error);
+  CALL(Vec3f_clear, circles);
+  EXPECT_EQ(CALL(Veuchar_size, status), 0);
+  EXPECT_EQ(CALL(Vefloat_size, error), 0);
+  EXPECT_EQ(CALL(Vec3f_size, circles), 0);
   CALL(Vec3f_XHui, circles);
   CALL(VePoint2f_XHui, corners);
   CALL(VePoint2f_XHui, found);

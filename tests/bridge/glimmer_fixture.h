@@ -87,6 +87,15 @@ inline std::string FaceCascade() {
   return "";
 }
 
+// A colour picture of smooth random blotches: every filter, encoder and
+// match has something to work on.
+inline cv::Mat Blotches(int rows, int cols, int kernel, double sigma) {
+  cv::Mat picture(rows, cols, CV_8UC3);
+  cv::randu(picture, 0, 255);
+  cv::GaussianBlur(picture, picture, {kernel, kernel}, sigma);
+  return picture;
+}
+
 // A drawn face (two eyes, a nose, a mouth in an oval) that the frontal-face
 // cascades find once.
 inline cv::Mat DrawnFace() {

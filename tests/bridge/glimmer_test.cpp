@@ -123,6 +123,65 @@ TEST_F(Glimmer, BytesOfAMatrix) {
   CALL(Mat_Xhui, small);
 }
 
+// Copies, views, conversions and fills, each against the same OpenCV call;
+// views share the source's pixels, copies do not.
+TEST_F(Glimmer, MatrixOperationsAsOpenCv) {
+  cv::Mat source = Blotches(6, 8, 3, 1);
+  cv::Mat ints(3, 4, CV_32SC1, cv::Scalar(7));
+  GlimmerRect rect{2, 1, 4, 3};
+  GlimmerPoint a{6, 4}, b{2, 1};  // the same rectangle, corners given the other way round
+  struct Case {
+    const char* name;
+    std::function<void(MatHandle source, MatHandle destination)> call;
+    cv::Mat expected;
+    bool shares_pixels;
+  };
+  cv::Mat converted;
+  source.convertTo(converted, CV_32FC3, 0.5, 3);
+  const Case cases[] = {
+      {"Mat_clone", [&](MatHandle s, MatHandle d) { CALL(Mat_clone, s, d); }, source, false},
+      {"Mat_fuzhi", [&](MatHandle s, MatHandle d) { CALL(Mat_fuzhi, d, s); }, source, true},
+      {"Mat_convertTo", [&](MatHandle s, MatHandle d) { CALL(Mat_convertTo, s, d, CV_32FC3, 0.5, 3); }, converted, false},
+      {"Mat_jqqy1", [&](MatHandle s, MatHandle d) { CALL(Mat_jqqy1, s, &rect, d); }, source(cv::Rect(2, 1, 4, 3)), true},
+      {"Mat_jqqy2", [&](MatHandle s, MatHandle d) { CALL(Mat_jqqy2, s, &a, &b, d); }, source(cv::Rect(2, 1, 4, 3)), true},
+      {"Mat_fzzdqy", [&](MatHandle s, MatHandle d) { CALL(Mat_fzzdqy, s, &rect, d); }, source(cv::Rect(2, 1, 4, 3)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatHandle s = Make(source), d = CALL(Mat_CJian);
+    c.call(s, d);
+    EXPECT_TRUE(SameMat(Read(d), c.expected)) << LastError();
+    CALL(Mat_setTo, s, 1);  // seen through a view only
+    cv::Mat ones(c.expected.size(), c.expected.type(), cv::Scalar::all(1));
+    EXPECT_TRUE(SameMat(Read(d), c.shares_pixels ? ones : c.expected));
+    Free(s);
+    Free(d);
+  }
+
+  MatHandle m = Make(source);
+  CALL(Mat_setTo1, m, 1, 2, 3);
+  EXPECT_TRUE(SameMat(Read(m), cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3))));
+  CALL(Mat_Scalar_all, m, 9);
+  EXPECT_TRUE(SameMat(Read(m), cv::Mat(6, 8, CV_8UC3, cv::Scalar::all(9))));
+  CALL(Mat_reshape, m, 1, 0);  // the reshaped view is dropped
+  EXPECT_EQ(CALL(Mat_channels, m), 3);
+  Free(m);
+
+  MatHandle i = Make(ints);
+  EXPECT_EQ(CALL(Mat_at2, i, 2, 3, -123456), -123456);
+  int value = 0;
+  CALL(Mat_at4, i, 2, 3, &value);
+  EXPECT_EQ(value, -123456);
+  CALL(Mat_at4, i, 2, 2, &value);
+  EXPECT_EQ(value, 7);
+  ImageHeader header = CALL(OCV_jzztx, i);  // the second name of OCV_jzztxzz
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(CALL(Image_width, header), 4);
+  EXPECT_EQ(CALL(Image_nChannels, header), 1);
+  CALL(Image_delete, header);
+  Free(i);
+}
+
 // Calls OpenCV rejects, and calls with bad handles or indexes: each comes
 // back as its empty value, with a reason, and the process goes on.
 TEST_F(Glimmer, RejectedCallsReturnEmptyValues) {

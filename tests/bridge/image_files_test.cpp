@@ -15,9 +15,7 @@ namespace {
 class ImageFiles : public Glimmer {
  protected:
   void SetUp() override {
-    image_ = cv::Mat(40, 60, CV_8UC3);
-    cv::randu(image_, 0, 255);
-    cv::GaussianBlur(image_, image_, {5, 5}, 2);
+    image_ = Blotches(40, 60, 5, 2);
   }
   std::string Path(const char* name) { return (folder_ / name).string(); }
 

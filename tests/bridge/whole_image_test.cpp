@@ -11,9 +11,7 @@ namespace {
 class WholeImage : public Glimmer {
  protected:
   void SetUp() override {
-    colour_ = cv::Mat(48, 64, CV_8UC3);
-    cv::randu(colour_, 0, 255);
-    cv::GaussianBlur(colour_, colour_, {7, 7}, 3);
+    colour_ = Blotches(48, 64, 7, 3);
     cv::circle(colour_, {30, 20}, 10, {250, 240, 230}, -1);
     cv::cvtColor(colour_, grey_, cv::COLOR_BGR2GRAY);
   }
