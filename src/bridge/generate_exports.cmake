@@ -4,7 +4,7 @@
 #   glimmer.map              the version script: these names and nothing else
 #   glimmer_export_list.inc  GLIMMER_EXPORT(name, "family", "tags") per export
 #
-#   cmake -DLIST=exports.list -DOUT=<folder> -P generate_exports.cmake
+#   cmake -DLIST=exports.list -DOUT=<folder> [-DKEEP_UNCHANGED=ON] -P generate_exports.cmake
 #
 # A malformed line, an unknown family or a name given twice stops the build.
 
@@ -67,6 +67,19 @@ string(APPEND header "\n#endif /* GLIMMER_EXPORTS_H */\n")
 set(map "/* Made by the build from src/bridge/exports.list. */\n{\n  global:\n${version_names}  local:\n    *;\n};\n")
 set(inc "/* Made by the build from src/bridge/exports.list. */\n${export_list}")
 
-file(WRITE "${OUT}/glimmer_exports.h" "${header}")
-file(WRITE "${OUT}/glimmer.map" "${map}")
-file(WRITE "${OUT}/glimmer_export_list.inc" "${inc}")
+# With -DKEEP_UNCHANGED=ON (when configuring) a file whose text is
+# unchanged keeps its time, so that configuring again rebuilds nothing; the
+# build's own run always writes, so its outputs are newer than the list.
+function(write_if_changed file text)
+  if(KEEP_UNCHANGED AND EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE "${file}" "${text}")
+endfunction()
+
+write_if_changed("${OUT}/glimmer_exports.h" "${header}")
+write_if_changed("${OUT}/glimmer.map" "${map}")
+write_if_changed("${OUT}/glimmer_export_list.inc" "${inc}")

@@ -39,9 +39,15 @@ xcb_connection_t* Connect(Connection& connection) {
       throw std::runtime_error("no X display");
     }
     connection.c = c;
-    xcb_shm_query_version_reply_t* shm = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
-    connection.shm = shm != nullptr;
-    std::free(shm);
+    // A request of an extension the server lacks would close the
+    // connection: shared memory is asked for only where the server has it.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    connection.shm = false;
+    if (extension && extension->present) {
+      xcb_shm_query_version_reply_t* shm = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+      connection.shm = shm != nullptr;
+      std::free(shm);
+    }
   }
   return connection.c;
 }

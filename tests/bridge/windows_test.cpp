@@ -1,5 +1,7 @@
 // Exports that need windows, on an Xvfb of the test's own: a matrix drawn
-// into an X window and read back, and OpenCV's viewer windows.
+// into an X window and read back, and OpenCV's viewer windows. Built a
+// second time to draw on a server without shared memory, where the pixels
+// travel in requests of their own.
 
 #include <opencv2/imgproc.hpp>
 
@@ -13,15 +15,21 @@
 namespace glimmer_test {
 namespace {
 
-quillon::testing::XvfbEnvironment* g_xvfb =
-    static_cast<quillon::testing::XvfbEnvironment*>(::testing::AddGlobalTestEnvironment(new quillon::testing::XvfbEnvironment));
+#ifdef GLIMMER_TEST_WITHOUT_SHARED_MEMORY
+const std::vector<std::string> kXvfbArguments = {"-extension", "MIT-SHM"};
+#else
+const std::vector<std::string> kXvfbArguments;
+#endif
+
+quillon::testing::XvfbEnvironment* g_xvfb = static_cast<quillon::testing::XvfbEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new quillon::testing::XvfbEnvironment(kXvfbArguments)));
 
 class Windows : public Glimmer {
  protected:
   void SetUp() override {
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 120, 90, 0, 0, 0);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 120, 160, 0, 0, 0);
     XMapWindow(display_, window_);
     XSync(display_, False);
   }
@@ -76,11 +84,16 @@ TEST_F(Windows, MatricesDrawnIntoAWindow) {
   cv::cvtColor(packed, expected, cv::COLOR_BGR5652BGR);
   EXPECT_TRUE(SameMat(Capture(60, 40), expected));
 
-  // Larger than one request can carry without shared memory: still whole.
-  cv::Mat big(90, 120, CV_8UC4, cv::Scalar(1, 2, 3, 255));
+  // Rows wider than the window, more bytes than one request can carry
+  // (16 MB): without shared memory they go in several requests, each row
+  // in its place (what the window shows of them, row by row).
+  cv::Mat big(160, 32000, CV_8UC4);
+  for (int row = 0; row < big.rows; ++row) big.row(row).setTo(cv::Scalar(row, 255 - row, 7, 255));
   MatHandle b = Make(big);
   ASSERT_EQ(CALL(DrawMat1, window, b), 1) << LastError();
-  EXPECT_TRUE(SameMat(Capture(120, 90), cv::Mat(90, 120, CV_8UC3, cv::Scalar(1, 2, 3))));
+  cv::Mat shown;
+  cv::cvtColor(big(cv::Rect(0, 0, 120, 160)), shown, cv::COLOR_BGRA2BGR);
+  EXPECT_TRUE(SameMat(Capture(120, 160), shown));
   for (MatHandle h : {m, g, p, b}) Free(h);
 }
 
