@@ -35,7 +35,8 @@ class Glimmer : public ::testing::Test {
     return reinterpret_cast<Function*>(address);
   }
 
-  // The reason the last call on this thread failed; "" when it did not.
+  // The reason of the last refusal on this thread ("" before the first);
+  // a call that succeeds leaves it as it was.
   static std::string LastError() { return F<decltype(Glimmer_LastError)>("Glimmer_LastError")(); }
 
   // A copy of the matrix behind a handle, read through the exports.
