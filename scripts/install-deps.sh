@@ -14,6 +14,9 @@ packages=(
   libdbus-1-dev                      # the guard in front of Qt's accessibility bridge
   at-spi2-core python3-pyatspi dbus-x11   # the accessibility test
   libopencv-dev                      # the vision bridge, and the benchmarks that compare with it
+  opencv-data                        # the cascade files the bridge's classifier tests load
+  libfreetype-dev libfontconfig-dev  # the bridge's text in any installed font
+  libxcb1-dev libxcb-shm0-dev        # the bridge drawing a matrix into a window
   xvfb xclip xdotool openbox         # tests on a private X server, with and without a window manager
   x11vnc                             # looking at the private X server of a run without a display
   libxft-dev                         # the test probe draws text in a known font

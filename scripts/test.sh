@@ -40,12 +40,12 @@ for test in "${race_tests[@]}"; do
 done
 unset TSAN_OPTIONS
 
-for target in script_file ini_file vision send_keys runner recognition font_library colour_description; do
+for target in script_file ini_file vision send_keys runner recognition font_library colour_description glimmer; do
   echo "== fuzz $target for ${fuzz_seconds}s"
   corpus="build-asan/corpus-$target"
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
-  "build-asan/bin/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" "build-asan/bin/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="build-asan/" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $target failed"; exit 1; }
 done

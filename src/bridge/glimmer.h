@@ -21,73 +21,59 @@ extern "C" {
 
 #define GLIMMER_API __attribute__((visibility("default")))
 
-typedef void* MatHandle;
-typedef void* ImageHeader; /* an IplImage */
+/* Handles: each the address of an object the library made and alone
+ * frees. A handle of one kind given where another is expected, a handle
+ * already freed, or an address the library never gave out is refused like
+ * a null handle. */
+typedef void* MatHandle;          /* a matrix */
+typedef void* MatArray;           /* an array of matrices; its first element's handle */
+typedef void* ImageHeader;        /* an IplImage, laid out as OpenCV's */
+typedef void* GlimmerArray;       /* an ImageHeader or a MatHandle, as the C interface takes both */
+typedef void* VectorHandle;       /* a vector of the kind its family prefix names */
+typedef void* IteratorHandle;     /* a position in a vector of 3-float elements */
+typedef void* VideoCaptureHandle;
+typedef void* VideoWriterHandle;
+typedef void* CascadeHandle;      /* a cascade classifier */
+typedef void* SvmHandle;          /* a support-vector machine */
+typedef void* TrainDataHandle;    /* its training data */
+typedef void* MemStorageHandle;   /* a store of sequences, freed or emptied as one */
+typedef void* SeqHandle;          /* a sequence of rectangles in a store */
 
+/* Value structures, passed by pointer. A pointer to the caller's own
+ * memory is as good as a handle of the value-structure family, except for
+ * that family's own exports, which take its handles only. */
 typedef struct GlimmerPoint { int x, y; } GlimmerPoint;
+typedef struct GlimmerPoint2f { float x, y; } GlimmerPoint2f;
 typedef struct GlimmerSize { int width, height; } GlimmerSize;
 typedef struct GlimmerRect { int x, y, width, height; } GlimmerRect;
 typedef struct GlimmerScalar { double val[4]; } GlimmerScalar;
 typedef struct GlimmerVec3b { unsigned char b, g, r; } GlimmerVec3b;
+typedef struct GlimmerRotatedRect { float center_x, center_y, width, height, angle; } GlimmerRotatedRect;
+/* OpenCV's CvFont, field for field. */
+typedef struct GlimmerFont {
+  const char* name;
+  GlimmerScalar colour;
+  int font_face;
+  const int* ascii;
+  const int* greek;
+  const int* cyrillic;
+  float horizontal_scale, vertical_scale;
+  float shear;
+  int thickness;
+  float dx;
+  int line_type;
+} GlimmerFont;
 
-/* The reason the calling thread's last export failed; "" when none has. */
-GLIMMER_API const char* Glimmer_LastError(void);
+/* Callbacks. The encoded image of HCtuxiang and HeChengTuXiang, lent for
+ * the length of the call; a message the library has for its user (text,
+ * caption); mouse events of a viewer window; a trackbar's new position. */
+typedef void (*GlimmerResultCallback)(int length, const unsigned char* bytes);
+typedef void (*GlimmerMessageCallback)(const char* text, const char* caption);
+typedef void (*GlimmerMouseCallback)(int event, int x, int y, int flags, void* user_data);
+typedef void (*GlimmerTrackbarCallback)(int position);
 
-/* Free functions. */
-GLIMMER_API MatHandle OCV_imread(const char* filename, int flags);
-GLIMMER_API void OCV_matchTemplate(MatHandle image, MatHandle templ, MatHandle result, int method);
-GLIMMER_API void OCV_minMaxLoc(MatHandle m, double* min_value, double* max_value, GlimmerPoint* min_location,
-                               GlimmerPoint* max_location);
-GLIMMER_API MatHandle OCV_cvarrToMat(ImageHeader header);
-GLIMMER_API ImageHeader OCV_jzztxzz(MatHandle m);
-GLIMMER_API ImageHeader OCV_jzztx(MatHandle m);
-
-/* Image headers. */
-GLIMMER_API void Image_delete(ImageHeader header);
-
-/* Matrices. */
-GLIMMER_API MatHandle Mat_CJian(void);
-GLIMMER_API MatHandle Mat_CJian1(int rows, int cols, int type);
-GLIMMER_API MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar);
-GLIMMER_API void Mat_Xhui(MatHandle m);
-GLIMMER_API int Mat_rows(MatHandle m);
-GLIMMER_API int Mat_cols(MatHandle m);
-GLIMMER_API void Mat_clone(MatHandle source, MatHandle destination);
-GLIMMER_API MatHandle Mat_clone1(MatHandle source);
-GLIMMER_API void Mat_fuzhi(MatHandle destination, MatHandle source);
-GLIMMER_API void Mat_copyTo(MatHandle source, MatHandle destination);
-GLIMMER_API void Mat_copyTo1(MatHandle source, MatHandle destination, MatHandle mask);
-GLIMMER_API void Mat_convertTo(MatHandle source, MatHandle destination, int type, double scale, double offset);
-GLIMMER_API void Mat_create(MatHandle m, const GlimmerSize* size, int type);
-GLIMMER_API int Mat_empty(MatHandle m);
-GLIMMER_API int Mat_size(MatHandle m, GlimmerSize* size);
-GLIMMER_API int Mat_type(MatHandle m);
-GLIMMER_API int Mat_depth(MatHandle m);
-GLIMMER_API int Mat_channels(MatHandle m);
-GLIMMER_API unsigned char* Mat_data(MatHandle m);
-GLIMMER_API unsigned char* Mat_Qhsdz(MatHandle m, int row);
-GLIMMER_API int Mat_GetChar(MatHandle m, int row, int index);
-GLIMMER_API int Mat_at1(MatHandle m, int row, int index);
-GLIMMER_API int Mat_SetChar(MatHandle m, int row, int index, int value);
-GLIMMER_API void Mat_at3(MatHandle m, int row, int column, GlimmerVec3b* value);
-GLIMMER_API void Mat_SetAt3(MatHandle m, int row, int column, const GlimmerVec3b* value);
-GLIMMER_API void Mat_at4(MatHandle m, int row, int column, int* value);
-GLIMMER_API int Mat_at2(MatHandle m, int row, int column, int value);
-GLIMMER_API void Mat_setTo(MatHandle m, int value);
-GLIMMER_API void Mat_setTo1(MatHandle m, double first, double second, double third);
-GLIMMER_API void Mat_Scalar_all(MatHandle m, double value);
-GLIMMER_API void Mat_Zshuju(MatHandle m, const unsigned char* bytes, int width, int height);
-GLIMMER_API void Mat_Zshuju2(MatHandle m, unsigned char* bytes, int width, int height, int depth, int channels);
-GLIMMER_API void Mat_jqqy1(MatHandle source, const GlimmerRect* rect, MatHandle destination);
-GLIMMER_API void Mat_jqqy2(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b, MatHandle destination);
-GLIMMER_API MatHandle Mat_jqqy3(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b);
-GLIMMER_API MatHandle Mat_qjqy(MatHandle source, const GlimmerRect* rect);
-GLIMMER_API void Mat_fzzdqy(MatHandle source, const GlimmerRect* rect, MatHandle destination);
-GLIMMER_API void Mat_push_back(MatHandle m, MatHandle other);
-GLIMMER_API int Mat_imwrite(MatHandle m, const char* filename);
-GLIMMER_API void Mat_reshape(MatHandle m, int channels, int rows);
-GLIMMER_API unsigned char* MatToByte(MatHandle m, int* length);
-GLIMMER_API unsigned char* Mat_QCtupian(MatHandle m, unsigned char* buffer, int* length);
+/* Every export, by family: made from src/bridge/exports.list. */
+#include "glimmer_exports.h"
 
 #ifdef __cplusplus
 }

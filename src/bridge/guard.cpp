@@ -20,25 +20,48 @@ void Report(const char* export_name, const char* reason) {
     static std::mutex mutex;
     static std::set<std::string> written;
     std::lock_guard lock(mutex);
-    if (written.insert(message).second) std::fprintf(stderr, "glimmer: %s\n", message.c_str());
+    // Each reason once; after a few hundred the rest go unwritten, so a
+    // caller that keeps failing in new ways cannot grow this without end.
+    if (written.size() < 256 && written.insert(message).second) std::fprintf(stderr, "glimmer: %s\n", message.c_str());
   } catch (...) {
     // Out of memory while reporting: the export still returns its empty value.
   }
 }
 
-cv::Mat& M(MatHandle handle) {
-  if (!handle) throw std::invalid_argument("null matrix handle");
-  return *static_cast<cv::Mat*>(handle);
-}
+cv::Mat& M(MatHandle handle) { return Get<cv::Mat>(handle, Kind::kMat); }
 
-MatHandle NewMat(cv::Mat m) { return new cv::Mat(std::move(m)); }
+MatHandle NewMat(cv::Mat m) { return Make<cv::Mat>(Kind::kMat, std::move(m)); }
 
 MatHandle EmptyMatOrNull() noexcept {
   try {
-    return new cv::Mat();
+    return NewMat(cv::Mat());
   } catch (...) {
     return nullptr;
   }
+}
+
+int MatType(int type) {
+  if (type < 0 || type > 4095 || CV_MAT_DEPTH(type) == CV_16F) throw std::invalid_argument("unknown matrix type");
+  return type;
+}
+
+int Depth(int depth) {
+  if (depth < -1 || depth > CV_64F) throw std::invalid_argument("unknown depth");
+  return depth;
+}
+
+int ToInt(double value, const char* what) {
+  if (!(value >= -2147483648.0 && value < 2147483648.0)) {
+    throw std::out_of_range(std::string(what) + " outside the integers");
+  }
+  return static_cast<int>(value);
+}
+
+std::size_t Index(int index, std::size_t size) {
+  if (index < 0 || static_cast<std::size_t>(index) >= size) {
+    throw std::out_of_range("index " + std::to_string(index) + " outside " + std::to_string(size) + " elements");
+  }
+  return static_cast<std::size_t>(index);
 }
 
 void CheckElement(const cv::Mat& m, int row, long long byte_offset, long long size) {
@@ -53,4 +76,4 @@ void CheckElement(const cv::Mat& m, int row, long long byte_offset, long long si
 
 }  // namespace glimmer
 
-extern "C" GLIMMER_API const char* Glimmer_LastError(void) { return glimmer::t_last_error.c_str(); }
+extern "C" const char* Glimmer_LastError(void) { return glimmer::t_last_error.c_str(); }

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "bridge/guard.h"
+#include "bridge/images.h"
 
 using namespace glimmer;
 
 namespace {
-
-cv::Rect ToRect(const GlimmerRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 // The rectangle two points span.
 cv::Rect Spanned(const GlimmerPoint& a, const GlimmerPoint& b) {
@@ -32,125 +31,122 @@ int ToLength(size_t count) { return count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cas
 // The buffer behind MatToByte: one per thread, replaced on every call.
 thread_local std::vector<unsigned char> t_bytes;
 
-int DepthOfIplDepth(int depth) {
-  switch (depth) {
-    case 8: return CV_8U;
-    case static_cast<int>(0x80000008): return CV_8S;
-    case 16: return CV_16U;
-    case static_cast<int>(0x80000010): return CV_16S;
-    case static_cast<int>(0x80000020): return CV_32S;
-    case 32: return CV_32F;
-    case 64: return CV_64F;
-    default: throw std::invalid_argument("unknown image depth");
-  }
+int ByteAt(const cv::Mat& m, int row, int index) {
+  CheckElement(m, row, index, 1);
+  return static_cast<int>(m.data[static_cast<size_t>(row) * m.step[0] + static_cast<size_t>(index)]);
 }
 
 }  // namespace
 
 extern "C" {
 
-GLIMMER_API MatHandle Mat_CJian(void) { return EmptyMatOrNull(); }
+MatHandle Mat_CJian(void) { return EmptyMatOrNull(); }
 
-GLIMMER_API MatHandle Mat_CJian1(int rows, int cols, int type) {
-  return GuardNew("Mat_CJian1", [&] { return NewMat(cv::Mat(rows, cols, type)); });
+MatHandle Mat_CJian1(int rows, int cols, int type) {
+  return GuardNew(__func__, [&] { return NewMat(cv::Mat(rows, cols, MatType(type))); });
 }
 
-GLIMMER_API MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar) {
-  return GuardNew("Mat_CJian2", [&] {
-    const GlimmerScalar& s = Required(scalar, "scalar");
-    return NewMat(cv::Mat(rows, cols, type, cv::Scalar(s.val[0], s.val[1], s.val[2], s.val[3])));
+MatHandle Mat_CJian2(int rows, int cols, int type, const GlimmerScalar* scalar) {
+  return GuardNew(__func__, [&] {
+    cv::Scalar value = ScalarArg(scalar);
+    // Made, then filled: OpenCV's filling constructor loses its pixels when
+    // the fill is refused (more than four channels).
+    cv::Mat m(rows, cols, MatType(type));
+    m = value;
+    return NewMat(std::move(m));
   });
 }
 
-GLIMMER_API void Mat_Xhui(MatHandle m) { delete static_cast<cv::Mat*>(m); }
-
-GLIMMER_API int Mat_rows(MatHandle m) {
-  return Guard("Mat_rows", 0, [&] { return M(m).rows; });
+void Mat_Xhui(MatHandle m) {
+  // The handle of an array of matrices frees the whole array.
+  GuardVoid(__func__, [&] { Release(m, Kind::kMat); });
 }
 
-GLIMMER_API int Mat_cols(MatHandle m) {
-  return Guard("Mat_cols", 0, [&] { return M(m).cols; });
+int Mat_rows(MatHandle m) {
+  return Guard(__func__, 0, [&] { return M(m).rows; });
 }
 
-GLIMMER_API void Mat_clone(MatHandle source, MatHandle destination) {
-  GuardVoid("Mat_clone", [&] { M(destination) = M(source).clone(); });
+int Mat_cols(MatHandle m) {
+  return Guard(__func__, 0, [&] { return M(m).cols; });
 }
 
-GLIMMER_API MatHandle Mat_clone1(MatHandle source) {
-  return GuardNew("Mat_clone1", [&] { return NewMat(M(source).clone()); });
+void Mat_clone(MatHandle source, MatHandle destination) {
+  GuardVoid(__func__, [&] { M(destination) = M(source).clone(); });
 }
 
-GLIMMER_API void Mat_fuzhi(MatHandle destination, MatHandle source) {
-  GuardVoid("Mat_fuzhi", [&] { M(destination) = M(source); });
+MatHandle Mat_clone1(MatHandle source) {
+  return GuardNew(__func__, [&] { return NewMat(M(source).clone()); });
 }
 
-GLIMMER_API void Mat_copyTo(MatHandle source, MatHandle destination) {
-  GuardVoid("Mat_copyTo", [&] { M(source).copyTo(M(destination)); });
+void Mat_fuzhi(MatHandle destination, MatHandle source) {
+  GuardVoid(__func__, [&] { M(destination) = M(source); });
 }
 
-GLIMMER_API void Mat_copyTo1(MatHandle source, MatHandle destination, MatHandle mask) {
-  GuardVoid("Mat_copyTo1", [&] { M(source).copyTo(M(destination), M(mask)); });
+void Mat_copyTo(MatHandle source, MatHandle destination) {
+  GuardVoid(__func__, [&] { M(source).copyTo(M(destination)); });
 }
 
-GLIMMER_API void Mat_convertTo(MatHandle source, MatHandle destination, int type, double scale, double offset) {
-  GuardVoid("Mat_convertTo", [&] { M(source).convertTo(M(destination), type, scale, offset); });
+void Mat_copyTo1(MatHandle source, MatHandle destination, MatHandle mask) {
+  GuardVoid(__func__, [&] { M(source).copyTo(M(destination), M(mask)); });
 }
 
-GLIMMER_API void Mat_create(MatHandle m, const GlimmerSize* size, int type) {
-  GuardVoid("Mat_create", [&] {
-    const GlimmerSize& s = Required(size, "size");
-    M(m).create(s.height, s.width, type);
+void Mat_convertTo(MatHandle source, MatHandle destination, int type, double scale, double offset) {
+  GuardVoid(__func__, [&] { M(source).convertTo(M(destination), type < 0 ? -1 : MatType(type), scale, offset); });
+}
+
+void Mat_create(MatHandle m, const GlimmerSize* size, int type) {
+  GuardVoid(__func__, [&] {
+    const GlimmerSize& s = V(size, Kind::kSize, "size");
+    M(m).create(s.height, s.width, MatType(type));
   });
 }
 
-GLIMMER_API int Mat_empty(MatHandle m) {
-  return Guard("Mat_empty", 1, [&] { return M(m).empty() ? 1 : 0; });
+int Mat_empty(MatHandle m) {
+  return Guard(__func__, 1, [&] { return M(m).empty() ? 1 : 0; });
 }
 
-GLIMMER_API int Mat_size(MatHandle m, GlimmerSize* size) {
-  return Guard("Mat_size", 0, [&] {
+int Mat_size(MatHandle m, GlimmerSize* size) {
+  return Guard(__func__, 0, [&] {
     const cv::Mat& matrix = M(m);
-    if (size) *size = {matrix.cols, matrix.rows};
+    if (Maybe(size, Kind::kSize, "size")) *size = {matrix.cols, matrix.rows};
     return matrix.rows;
   });
 }
 
-GLIMMER_API int Mat_type(MatHandle m) {
-  return Guard("Mat_type", 0, [&] { return M(m).type() & 4095; });
+int Mat_type(MatHandle m) {
+  return Guard(__func__, 0, [&] { return M(m).type() & 4095; });
 }
 
-GLIMMER_API int Mat_depth(MatHandle m) {
-  return Guard("Mat_depth", 0, [&] { return M(m).type() & 7; });
+int Mat_depth(MatHandle m) {
+  return Guard(__func__, 0, [&] { return M(m).type() & 7; });
 }
 
-GLIMMER_API int Mat_channels(MatHandle m) {
-  return Guard("Mat_channels", 0, [&] { return ((M(m).type() >> 3) & 511) + 1; });
+int Mat_channels(MatHandle m) {
+  return Guard(__func__, 0, [&] { return ((M(m).type() >> 3) & 511) + 1; });
 }
 
-GLIMMER_API unsigned char* Mat_data(MatHandle m) {
-  return Guard("Mat_data", static_cast<unsigned char*>(nullptr), [&] { return M(m).data; });
+unsigned char* Mat_data(MatHandle m) {
+  return Guard(__func__, static_cast<unsigned char*>(nullptr), [&] { return M(m).data; });
 }
 
-GLIMMER_API unsigned char* Mat_Qhsdz(MatHandle m, int row) {
-  return Guard("Mat_Qhsdz", static_cast<unsigned char*>(nullptr), [&] {
+unsigned char* Mat_Qhsdz(MatHandle m, int row) {
+  return Guard(__func__, static_cast<unsigned char*>(nullptr), [&] {
     cv::Mat& matrix = M(m);
     CheckElement(matrix, row, 0, 0);
     return matrix.data + static_cast<size_t>(row) * matrix.step[0];
   });
 }
 
-GLIMMER_API int Mat_GetChar(MatHandle m, int row, int index) {
-  return Guard("Mat_GetChar", 0, [&] {
-    cv::Mat& matrix = M(m);
-    CheckElement(matrix, row, index, 1);
-    return static_cast<int>(matrix.data[static_cast<size_t>(row) * matrix.step[0] + static_cast<size_t>(index)]);
-  });
+int Mat_GetChar(MatHandle m, int row, int index) {
+  return Guard(__func__, 0, [&] { return ByteAt(M(m), row, index); });
 }
 
-GLIMMER_API int Mat_at1(MatHandle m, int row, int index) { return Mat_GetChar(m, row, index); }
+int Mat_at1(MatHandle m, int row, int index) {
+  return Guard(__func__, 0, [&] { return ByteAt(M(m), row, index); });
+}
 
-GLIMMER_API int Mat_SetChar(MatHandle m, int row, int index, int value) {
-  return Guard("Mat_SetChar", 0, [&] {
+int Mat_SetChar(MatHandle m, int row, int index, int value) {
+  return Guard(__func__, 0, [&] {
     cv::Mat& matrix = M(m);
     CheckElement(matrix, row, index, 1);
     unsigned char byte = static_cast<unsigned char>(value & 0xFF);
@@ -159,37 +155,35 @@ GLIMMER_API int Mat_SetChar(MatHandle m, int row, int index, int value) {
   });
 }
 
-GLIMMER_API void Mat_at3(MatHandle m, int row, int column, GlimmerVec3b* value) {
-  GuardVoid("Mat_at3", [&] {
+void Mat_at3(MatHandle m, int row, int column, GlimmerVec3b* value) {
+  GuardVoid(__func__, [&] {
     cv::Mat& matrix = M(m);
     CheckElement(matrix, row, 3LL * column, 3);
     const unsigned char* at = matrix.data + static_cast<size_t>(row) * matrix.step[0] + 3 * static_cast<size_t>(column);
-    if (!value) throw std::invalid_argument("null colour");
-    *value = {at[0], at[1], at[2]};
+    V(value, Kind::kVec3b, "colour") = {at[0], at[1], at[2]};
   });
 }
 
-GLIMMER_API void Mat_SetAt3(MatHandle m, int row, int column, const GlimmerVec3b* value) {
-  GuardVoid("Mat_SetAt3", [&] {
+void Mat_SetAt3(MatHandle m, int row, int column, const GlimmerVec3b* value) {
+  GuardVoid(__func__, [&] {
     cv::Mat& matrix = M(m);
-    const GlimmerVec3b& v = Required(value, "colour");
+    const GlimmerVec3b& v = V(value, Kind::kVec3b, "colour");
     CheckElement(matrix, row, 3LL * column, 3);
     unsigned char* at = matrix.data + static_cast<size_t>(row) * matrix.step[0] + 3 * static_cast<size_t>(column);
     at[0] = v.b, at[1] = v.g, at[2] = v.r;
   });
 }
 
-GLIMMER_API void Mat_at4(MatHandle m, int row, int column, int* value) {
-  GuardVoid("Mat_at4", [&] {
+void Mat_at4(MatHandle m, int row, int column, int* value) {
+  GuardVoid(__func__, [&] {
     cv::Mat& matrix = M(m);
     CheckElement(matrix, row, 4LL * column, 4);
-    if (!value) throw std::invalid_argument("null value");
-    std::memcpy(value, matrix.data + static_cast<size_t>(row) * matrix.step[0] + 4 * static_cast<size_t>(column), 4);
+    std::memcpy(&Out(value, "value"), matrix.data + static_cast<size_t>(row) * matrix.step[0] + 4 * static_cast<size_t>(column), 4);
   });
 }
 
-GLIMMER_API int Mat_at2(MatHandle m, int row, int column, int value) {
-  return Guard("Mat_at2", 0, [&] {
+int Mat_at2(MatHandle m, int row, int column, int value) {
+  return Guard(__func__, 0, [&] {
     cv::Mat& matrix = M(m);
     CheckElement(matrix, row, 4LL * column, 4);
     std::memcpy(matrix.data + static_cast<size_t>(row) * matrix.step[0] + 4 * static_cast<size_t>(column), &value, 4);
@@ -197,33 +191,34 @@ GLIMMER_API int Mat_at2(MatHandle m, int row, int column, int value) {
   });
 }
 
-GLIMMER_API void Mat_setTo(MatHandle m, int value) {
-  GuardVoid("Mat_setTo", [&] { M(m).setTo(cv::Scalar::all(value)); });
+void Mat_setTo(MatHandle m, int value) {
+  GuardVoid(__func__, [&] { M(m).setTo(cv::Scalar::all(value)); });
 }
 
-GLIMMER_API void Mat_setTo1(MatHandle m, double first, double second, double third) {
-  GuardVoid("Mat_setTo1", [&] { M(m).setTo(cv::Scalar(first, second, third, 0)); });
+void Mat_setTo1(MatHandle m, double first, double second, double third) {
+  GuardVoid(__func__, [&] { M(m).setTo(cv::Scalar(first, second, third, 0)); });
 }
 
-GLIMMER_API void Mat_Scalar_all(MatHandle m, double value) {
-  GuardVoid("Mat_Scalar_all", [&] { M(m) = cv::Scalar::all(value); });
+void Mat_Scalar_all(MatHandle m, double value) {
+  GuardVoid(__func__, [&] { M(m) = cv::Scalar::all(value); });
 }
 
-GLIMMER_API void Mat_Zshuju(MatHandle m, const unsigned char* bytes, int width, int height) {
-  GuardVoid("Mat_Zshuju", [&] {
+void Mat_Zshuju(MatHandle m, const unsigned char* bytes, int width, int height) {
+  GuardVoid(__func__, [&] {
     cv::Mat& matrix = M(m);
     if (!bytes || width <= 0 || height <= 0) throw std::invalid_argument("no pixels");
+    CheckRaw(bytes, "pixels");
     matrix.create(height, width, CV_8UC3);
     cv::Mat packed(height, width, CV_8UC3, const_cast<unsigned char*>(bytes));
     packed.copyTo(matrix);
   });
 }
 
-GLIMMER_API void Mat_Zshuju2(MatHandle m, unsigned char* bytes, int width, int height, int depth, int channels) {
-  GuardVoid("Mat_Zshuju2", [&] {
+void Mat_Zshuju2(MatHandle m, unsigned char* bytes, int width, int height, int depth, int channels) {
+  GuardVoid(__func__, [&] {
     cv::Mat& matrix = M(m);
     if (!bytes || width <= 0 || height <= 0 || channels < 1 || channels > 4) throw std::invalid_argument("no pixels");
-    int type = CV_MAKETYPE(DepthOfIplDepth(depth), channels);
+    int type = CV_MAKETYPE(CvDepthOfIpl(depth), channels);
     // Rows padded to 4 bytes, as an image header lays them out.
     size_t row_bytes = static_cast<size_t>(width) * CV_ELEM_SIZE(type);
     size_t step = (row_bytes + 3) / 4 * 4;
@@ -233,58 +228,59 @@ GLIMMER_API void Mat_Zshuju2(MatHandle m, unsigned char* bytes, int width, int h
   });
 }
 
-GLIMMER_API void Mat_jqqy1(MatHandle source, const GlimmerRect* rect, MatHandle destination) {
-  GuardVoid("Mat_jqqy1", [&] { M(destination) = M(source)(ToRect(Required(rect, "rectangle"))); });
+void Mat_jqqy1(MatHandle source, const GlimmerRect* rect, MatHandle destination) {
+  GuardVoid(__func__, [&] { M(destination) = M(source)(ToRect(V(rect, Kind::kRect, "rectangle"))); });
 }
 
-GLIMMER_API void Mat_jqqy2(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b, MatHandle destination) {
-  GuardVoid("Mat_jqqy2", [&] {
-    M(destination) = M(source)(Spanned(Required(a, "point"), Required(b, "point")));
+void Mat_jqqy2(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b, MatHandle destination) {
+  GuardVoid(__func__, [&] {
+    M(destination) = M(source)(Spanned(V(a, Kind::kPoint, "point"), V(b, Kind::kPoint, "point")));
   });
 }
 
-GLIMMER_API MatHandle Mat_jqqy3(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b) {
-  return GuardNew("Mat_jqqy3", [&] {
-    return NewMat(M(source)(Spanned(Required(a, "point"), Required(b, "point"))));
+MatHandle Mat_jqqy3(MatHandle source, const GlimmerPoint* a, const GlimmerPoint* b) {
+  return GuardNew(__func__, [&] {
+    return NewMat(M(source)(Spanned(V(a, Kind::kPoint, "point"), V(b, Kind::kPoint, "point"))));
   });
 }
 
-GLIMMER_API MatHandle Mat_qjqy(MatHandle source, const GlimmerRect* rect) {
-  return GuardNew("Mat_qjqy", [&] { return NewMat(M(source)(ToRect(Required(rect, "rectangle")))); });
+MatHandle Mat_qjqy(MatHandle source, const GlimmerRect* rect) {
+  return GuardNew(__func__, [&] { return NewMat(M(source)(ToRect(V(rect, Kind::kRect, "rectangle")))); });
 }
 
-GLIMMER_API void Mat_fzzdqy(MatHandle source, const GlimmerRect* rect, MatHandle destination) {
-  GuardVoid("Mat_fzzdqy", [&] { M(destination) = M(source)(ToRect(Required(rect, "rectangle"))).clone(); });
+void Mat_fzzdqy(MatHandle source, const GlimmerRect* rect, MatHandle destination) {
+  GuardVoid(__func__, [&] { M(destination) = M(source)(ToRect(V(rect, Kind::kRect, "rectangle"))).clone(); });
 }
 
-GLIMMER_API void Mat_push_back(MatHandle m, MatHandle other) {
-  GuardVoid("Mat_push_back", [&] { M(m).push_back(M(other)); });
+void Mat_push_back(MatHandle m, MatHandle other) {
+  GuardVoid(__func__, [&] { M(m).push_back(M(other)); });
 }
 
-GLIMMER_API int Mat_imwrite(MatHandle m, const char* filename) {
-  return Guard("Mat_imwrite", 0, [&] { return cv::imwrite(filename ? filename : "", M(m)) ? 1 : 0; });
+int Mat_imwrite(MatHandle m, const char* filename) {
+  return Guard(__func__, 0, [&] { return cv::imwrite(filename ? filename : "", M(m)) ? 1 : 0; });
 }
 
-GLIMMER_API void Mat_reshape(MatHandle m, int channels, int rows) {
+void Mat_reshape(MatHandle m, int channels, int rows) {
   // The reshaped view is made and dropped: the matrix stays as it is.
-  GuardVoid("Mat_reshape", [&] { (void)M(m).reshape(channels, rows); });
+  GuardVoid(__func__, [&] { (void)M(m).reshape(channels, rows); });
 }
 
-GLIMMER_API unsigned char* MatToByte(MatHandle m, int* length) {
-  return Guard("MatToByte", static_cast<unsigned char*>(nullptr), [&] {
+unsigned char* MatToByte(MatHandle m, int* length) {
+  return Guard(__func__, static_cast<unsigned char*>(nullptr), [&] {
     const cv::Mat& matrix = M(m);
     size_t count = ByteCount(matrix);
     std::vector<unsigned char> bytes(matrix.data, matrix.data + count);
     t_bytes.swap(bytes);  // the previous buffer goes now
-    if (length) *length = ToLength(count);
+    if (MaybeOut(length, "length")) *length = ToLength(count);
     return t_bytes.data();
   });
 }
 
-GLIMMER_API unsigned char* Mat_QCtupian(MatHandle m, unsigned char* buffer, int* length) {
-  return Guard("Mat_QCtupian", static_cast<unsigned char*>(nullptr), [&] {
+unsigned char* Mat_QCtupian(MatHandle m, unsigned char* buffer, int* length) {
+  return Guard(__func__, static_cast<unsigned char*>(nullptr), [&] {
     const cv::Mat& matrix = M(m);
-    if (!buffer) throw std::invalid_argument("null buffer");
+    Out(buffer, "buffer");
+    MaybeOut(length, "length");
     size_t count = ByteCount(matrix);
     if (count > 0) std::memcpy(buffer, matrix.data, count);
     if (length) *length = ToLength(count);

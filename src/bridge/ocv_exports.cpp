@@ -5,18 +5,19 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bridge/guard.h"
+#include "bridge/images.h"
 
 using namespace glimmer;
 
 extern "C" {
 
-GLIMMER_API MatHandle OCV_imread(const char* filename, int flags) {
+MatHandle OCV_imread(const char* filename, int flags) {
   // An unreadable or missing file is no error: a handle to an empty matrix.
-  return GuardNew("OCV_imread", [&] { return NewMat(cv::imread(filename ? filename : "", flags)); });
+  return GuardNew(__func__, [&] { return NewMat(cv::imread(filename ? filename : "", flags)); });
 }
 
-GLIMMER_API void OCV_matchTemplate(MatHandle image, MatHandle templ, MatHandle result, int method) {
-  GuardVoid("OCV_matchTemplate", [&] {
+void OCV_matchTemplate(MatHandle image, MatHandle templ, MatHandle result, int method) {
+  GuardVoid(__func__, [&] {
     const cv::Mat& i = M(image);
     const cv::Mat& t = M(templ);
     // OpenCV 4 would swap a template larger than its image; callers rely on
@@ -26,10 +27,14 @@ GLIMMER_API void OCV_matchTemplate(MatHandle image, MatHandle templ, MatHandle r
   });
 }
 
-GLIMMER_API void OCV_minMaxLoc(MatHandle m, double* min_value, double* max_value, GlimmerPoint* min_location,
+void OCV_minMaxLoc(MatHandle m, double* min_value, double* max_value, GlimmerPoint* min_location,
                                GlimmerPoint* max_location) {
-  GuardVoid("OCV_minMaxLoc", [&] {
+  GuardVoid(__func__, [&] {
     const cv::Mat& matrix = M(m);
+    MaybeOut(min_value, "minimum");
+    MaybeOut(max_value, "maximum");
+    Maybe(min_location, Kind::kPoint, "point");
+    Maybe(max_location, Kind::kPoint, "point");
     if (matrix.empty()) throw std::invalid_argument("empty matrix");
     double low = 0, high = 0;
     cv::Point where_low, where_high;
@@ -41,19 +46,19 @@ GLIMMER_API void OCV_minMaxLoc(MatHandle m, double* min_value, double* max_value
   });
 }
 
-GLIMMER_API MatHandle OCV_cvarrToMat(ImageHeader header) {
-  return GuardNew("OCV_cvarrToMat", [&] {
-    if (!header) throw std::invalid_argument("null image header");
-    return NewMat(cv::cvarrToMat(static_cast<const IplImage*>(header)));
+MatHandle OCV_cvarrToMat(ImageHeader header) {
+  return GuardNew(__func__, [&] {
+    return NewMat(ArrayView(header));
   });
 }
 
-GLIMMER_API ImageHeader OCV_jzztxzz(MatHandle m) {
-  return Guard("OCV_jzztxzz", ImageHeader{nullptr}, [&] {
-    return static_cast<ImageHeader>(new IplImage(cvIplImage(M(m))));
-  });
+ImageHeader OCV_jzztxzz(MatHandle m) {
+  // The header keeps the matrix's pixels alive until Image_delete.
+  return Guard(__func__, ImageHeader{nullptr}, [&] { return NewHeaderOf(M(m)); });
 }
 
-GLIMMER_API ImageHeader OCV_jzztx(MatHandle m) { return OCV_jzztxzz(m); }
+ImageHeader OCV_jzztx(MatHandle m) {
+  return Guard(__func__, ImageHeader{nullptr}, [&] { return NewHeaderOf(M(m)); });
+}
 
 }  // extern "C"

@@ -1,55 +1,52 @@
-// libglimmer.so seen as another program sees it: loaded with dlopen, every
-// export called through its C name.
+// The matrices of the program's own searches, and the list of exports.
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include <cstdio>
+#include <set>
 #include <string>
 
-#include "bridge/glimmer.h"
+#include "glimmer_fixture.h"
 
+namespace glimmer_test {
 namespace {
 
-class Glimmer : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    library_ = dlopen((std::string(QUILLON_TEST_BIN_DIR) + "/libglimmer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-  }
-  static void TearDownTestSuite() {
-    if (library_) dlclose(library_);
-  }
-
-  template <typename Function>
-  static Function* F(const char* name) {
-    void* address = dlsym(library_, name);
-    EXPECT_NE(address, nullptr) << name;
-    return reinterpret_cast<Function*>(address);
-  }
-
-  static void* library_;
+struct Listed {
+  const char* name;
+  const char* family;
+  const char* tags;
 };
 
-void* Glimmer::library_ = nullptr;
+const Listed kListed[] = {
+#define GLIMMER_EXPORT(name, family, tags) {#name, family, tags},
+#include "glimmer_export_list.inc"
+#undef GLIMMER_EXPORT
+};
 
-#define CALL(name, ...) F<decltype(name)>(#name)(__VA_ARGS__)
+// The library's dynamic symbol table, as nm shows it: the defined names.
+std::set<std::string> DefinedSymbols(const std::string& library) {
+  std::set<std::string> names;
+  FILE* nm = popen(("nm -D --defined-only " + library + " 2>/dev/null").c_str(), "r");
+  if (!nm) return names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, nm)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    size_t space = text.rfind(' ');
+    std::string name = space == std::string::npos ? text : text.substr(space + 1);
+    size_t version = name.find('@');  // the version node the script gives every name
+    if (version != std::string::npos) name.resize(version);
+    if (!name.empty()) names.insert(name);
+  }
+  pclose(nm);
+  return names;
+}
 
-TEST_F(Glimmer, ExportsItsNamesAndNothingElse) {
-  const char* names[] = {
-      "OCV_imread",  "OCV_matchTemplate", "OCV_minMaxLoc",  "Mat_CJian",      "Mat_CJian1",  "Mat_Xhui",
-      "Mat_rows",    "Mat_cols",          "Mat_CJian2",     "Mat_clone",      "Mat_clone1",  "Mat_fuzhi",
-      "Mat_copyTo",  "Mat_copyTo1",       "Mat_convertTo",  "Mat_create",     "Mat_empty",   "Mat_size",
-      "Mat_type",    "Mat_depth",         "Mat_channels",   "Mat_data",       "Mat_Qhsdz",   "Mat_GetChar",
-      "Mat_at1",     "Mat_SetChar",       "Mat_at3",        "Mat_SetAt3",     "Mat_at4",     "Mat_at2",
-      "Mat_setTo",   "Mat_setTo1",        "Mat_Scalar_all", "Mat_Zshuju",     "Mat_Zshuju2", "Mat_jqqy1",
-      "Mat_jqqy2",   "Mat_jqqy3",         "Mat_qjqy",       "Mat_fzzdqy",     "Mat_push_back", "Mat_imwrite",
-      "Mat_reshape", "MatToByte",         "Mat_QCtupian",   "OCV_cvarrToMat", "OCV_jzztxzz", "OCV_jzztx",
-      "Image_delete"};
-  EXPECT_EQ(sizeof names / sizeof *names, 49u);
-  for (const char* name : names) EXPECT_NE(dlsym(library_, name), nullptr) << name;
-  EXPECT_EQ(dlsym(library_, "_ZN7glimmer6ReportEPKcS1_"), nullptr);
-  EXPECT_EQ(dlsym(library_, "_ZN7glimmer1MEPv"), nullptr);
+TEST_F(Glimmer, ExportsTheListAndNothingElse) {
+  std::set<std::string> listed;
+  for (const Listed& entry : kListed) listed.insert(entry.name);
+  std::set<std::string> defined = DefinedSymbols(LibraryPath());
+  ASSERT_FALSE(defined.empty()) << "nm found no symbols";
+  for (const std::string& name : listed) EXPECT_TRUE(defined.count(name)) << "listed but not exported: " << name;
+  for (const std::string& name : defined) EXPECT_TRUE(listed.count(name)) << "exported but not listed: " << name;
 }
 
 TEST_F(Glimmer, MatricesAndTheirProperties) {
@@ -124,6 +121,65 @@ TEST_F(Glimmer, BytesOfAMatrix) {
   EXPECT_EQ(length, 3);
   CALL(Mat_Xhui, view);
   CALL(Mat_Xhui, small);
+}
+
+// Copies, views, conversions and fills, each against the same OpenCV call;
+// views share the source's pixels, copies do not.
+TEST_F(Glimmer, MatrixOperationsAsOpenCv) {
+  cv::Mat source = Blotches(6, 8, 3, 1);
+  cv::Mat ints(3, 4, CV_32SC1, cv::Scalar(7));
+  GlimmerRect rect{2, 1, 4, 3};
+  GlimmerPoint a{6, 4}, b{2, 1};  // the same rectangle, corners given the other way round
+  struct Case {
+    const char* name;
+    std::function<void(MatHandle source, MatHandle destination)> call;
+    cv::Mat expected;
+    bool shares_pixels;
+  };
+  cv::Mat converted;
+  source.convertTo(converted, CV_32FC3, 0.5, 3);
+  const Case cases[] = {
+      {"Mat_clone", [&](MatHandle s, MatHandle d) { CALL(Mat_clone, s, d); }, source, false},
+      {"Mat_fuzhi", [&](MatHandle s, MatHandle d) { CALL(Mat_fuzhi, d, s); }, source, true},
+      {"Mat_convertTo", [&](MatHandle s, MatHandle d) { CALL(Mat_convertTo, s, d, CV_32FC3, 0.5, 3); }, converted, false},
+      {"Mat_jqqy1", [&](MatHandle s, MatHandle d) { CALL(Mat_jqqy1, s, &rect, d); }, source(cv::Rect(2, 1, 4, 3)), true},
+      {"Mat_jqqy2", [&](MatHandle s, MatHandle d) { CALL(Mat_jqqy2, s, &a, &b, d); }, source(cv::Rect(2, 1, 4, 3)), true},
+      {"Mat_fzzdqy", [&](MatHandle s, MatHandle d) { CALL(Mat_fzzdqy, s, &rect, d); }, source(cv::Rect(2, 1, 4, 3)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatHandle s = Make(source), d = CALL(Mat_CJian);
+    c.call(s, d);
+    EXPECT_TRUE(SameMat(Read(d), c.expected)) << LastError();
+    CALL(Mat_setTo, s, 1);  // seen through a view only
+    cv::Mat ones(c.expected.size(), c.expected.type(), cv::Scalar::all(1));
+    EXPECT_TRUE(SameMat(Read(d), c.shares_pixels ? ones : c.expected));
+    Free(s);
+    Free(d);
+  }
+
+  MatHandle m = Make(source);
+  CALL(Mat_setTo1, m, 1, 2, 3);
+  EXPECT_TRUE(SameMat(Read(m), cv::Mat(6, 8, CV_8UC3, cv::Scalar(1, 2, 3))));
+  CALL(Mat_Scalar_all, m, 9);
+  EXPECT_TRUE(SameMat(Read(m), cv::Mat(6, 8, CV_8UC3, cv::Scalar::all(9))));
+  CALL(Mat_reshape, m, 1, 0);  // the reshaped view is dropped
+  EXPECT_EQ(CALL(Mat_channels, m), 3);
+  Free(m);
+
+  MatHandle i = Make(ints);
+  EXPECT_EQ(CALL(Mat_at2, i, 2, 3, -123456), -123456);
+  int value = 0;
+  CALL(Mat_at4, i, 2, 3, &value);
+  EXPECT_EQ(value, -123456);
+  CALL(Mat_at4, i, 2, 2, &value);
+  EXPECT_EQ(value, 7);
+  ImageHeader header = CALL(OCV_jzztx, i);  // the second name of OCV_jzztxzz
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(CALL(Image_width, header), 4);
+  EXPECT_EQ(CALL(Image_nChannels, header), 1);
+  CALL(Image_delete, header);
+  Free(i);
 }
 
 // Calls OpenCV rejects, and calls with bad handles or indexes: each comes
@@ -218,3 +274,4 @@ TEST_F(Glimmer, ImageHeadersAndPackedPixels) {
 }
 
 }  // namespace
+}  // namespace glimmer_test

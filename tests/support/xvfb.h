@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/subprocess.h"
@@ -23,12 +24,15 @@ namespace quillon::testing {
 class XvfbProcess {
  public:
   // Empty until started; `display()` is empty when Xvfb could not start.
-  void start(int width = 1280, int height = 1024) {
+  // `extra` arguments go to Xvfb after the usual ones (for example
+  // "-extension", "MIT-SHM" to turn shared memory off).
+  void start(int width = 1280, int height = 1024, const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
                                      "tcp", "-noreset"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -70,14 +74,16 @@ namespace quillon::testing {
 // The Xvfb of a GoogleTest binary, started before its tests and ended after.
 class XvfbEnvironment : public ::testing::Environment {
  public:
+  explicit XvfbEnvironment(std::vector<std::string> extra = {}) : extra_(std::move(extra)) {}
   void SetUp() override {
-    xvfb_.start();
+    xvfb_.start(1280, 1024, extra_);
     ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start within 10 seconds";
   }
   void TearDown() override { xvfb_.stop(); }
   const std::string& display() const { return xvfb_.display(); }
 
  private:
+  std::vector<std::string> extra_;
   XvfbProcess xvfb_;
 };
 
