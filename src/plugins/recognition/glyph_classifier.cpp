@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-
 namespace quillon::plugins::recognition {
 namespace {
 
@@ -28,7 +27,6 @@ class Nearest {
     }
     list_[at] = {distance, index};
   }
-  int32_t bound() const { return count_ == N ? list_[N - 1].first : std::numeric_limits<int32_t>::max(); }
   const std::pair<int32_t, size_t>* begin() const { return list_.data(); }
   const std::pair<int32_t, size_t>* end() const { return list_.data() + count_; }
 
