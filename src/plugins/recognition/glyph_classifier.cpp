@@ -13,6 +13,9 @@ constexpr int32_t kAspectScale = 4 * 255;
 // coarse cells, and the nearest of those that are compared in full.
 constexpr size_t kWideList = 48;
 constexpr size_t kShortList = 12;
+// Two samples of a character this near (about five of the 256 cell pixels
+// wholly apart) read alike: one of them is enough.
+constexpr int32_t kNearCopy = 300'000;
 
 // The nearest entries seen so far, nearest first: (distance, index).
 template <size_t N>
@@ -110,6 +113,22 @@ GlyphClassifier::GlyphClassifier(const std::vector<GlyphSample>& samples) {
     }
   }
   first_.push_back(features_.size());
+}
+
+std::vector<GlyphSample> GlyphClassifier::Thinned(std::vector<GlyphSample> samples) {
+  std::map<std::string, std::vector<Features>> kept;
+  std::vector<GlyphSample> out;
+  for (GlyphSample& s : samples) {
+    if (s.ink.size() != static_cast<size_t>(s.width) * s.height) continue;
+    Features features = FeaturesOf(Piece{0, 0, s.width, s.height, s.ink});
+    std::vector<Features>& same = kept[s.text];
+    if (std::any_of(same.begin(), same.end(), [&](const Features& k) { return Distance(features, k) <= kNearCopy; })) {
+      continue;
+    }
+    same.push_back(features);
+    out.push_back(std::move(s));
+  }
+  return out;
 }
 
 int32_t GlyphClassifier::labelOf(std::string_view text) const {

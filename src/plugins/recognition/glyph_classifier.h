@@ -35,6 +35,11 @@ class GlyphClassifier {
   // The label of a character; -1 when the library has no sample of it.
   int32_t labelOf(std::string_view text) const;
 
+  // The samples, less those that look nearly the same as one of the same
+  // character kept before them: such samples would cost time in every
+  // search and change nothing read.
+  static std::vector<GlyphSample> Thinned(std::vector<GlyphSample> samples);
+
  private:
   static constexpr size_t kCell = 16;
   static constexpr size_t kCoarse = kCell / 2;
