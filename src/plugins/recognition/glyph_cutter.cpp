@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 #include "core/rows/params.h"
 #include "core/rows/row_texts.h"
-#include "plugins/recognition/library_file.h"
 
 namespace quillon::plugins::recognition {
 namespace {
@@ -23,12 +25,32 @@ constexpr double kCrumbArea = 0.05;
 // is a noise blot, not a character.
 constexpr double kNoiseHeight = 0.4;
 constexpr double kNoiseArea = 0.2;
+// Beyond this distance from the background a pixel that is no ink may
+// still be part of a light noise line.
+constexpr int kFaintDistance = 16;
+// How far around a pixel the ink that sets its threshold is looked for.
+constexpr int32_t kNearby = 3;
+// Noise lines: at most two pixels thin, at least this long (or a fifth of
+// the picture's longer side), at most this many in a picture.
+constexpr uint8_t kThinLine = 2;
+constexpr int32_t kLeastLine = 20;
+constexpr size_t kMostLines = 8;
+constexpr size_t kMostPeaks = 32;
+constexpr double kBeside = 1.5;
+constexpr double kOnLine = 0.75;
+constexpr size_t kAngles = 180;
+// A picture with more thin pixels than this (a screenful of small text) is
+// not searched for lines.
+constexpr size_t kMostThinPixels = 20000;
 // More components than this (a whole screen of text, say) keep the largest.
 constexpr size_t kMaxComponents = 2000;
 
 struct InkMap {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> ink;
+  // 1 where a pixel is no ink but not quite background either (a light
+  // line, say); empty when the ink is told by colours.
+  std::vector<uint8_t> faint;
   uint8_t& at(int32_t x, int32_t y) {
     return ink[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
   }
@@ -81,8 +103,29 @@ int OtsuThreshold(const std::array<uint32_t, 256>& histogram) {
   return threshold;
 }
 
+// The largest value within `radius` of each pixel (a square around it).
+std::vector<uint8_t> NearbyMaximum(const std::vector<uint8_t>& values, int32_t width, int32_t height, int32_t radius) {
+  std::vector<uint8_t> rows(values.size()), out(values.size());
+  auto index = [width](int32_t x, int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x); };
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t m = 0;
+      for (int32_t k = std::max(x - radius, 0); k <= std::min(x + radius, width - 1); ++k) m = std::max(m, values[index(k, y)]);
+      rows[index(x, y)] = m;
+    }
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t m = 0;
+      for (int32_t k = std::max(y - radius, 0); k <= std::min(y + radius, height - 1); ++k) m = std::max(m, rows[index(x, k)]);
+      out[index(x, y)] = m;
+    }
+  }
+  return out;
+}
+
 InkMap Binarise(const vision::RgbImage& image, const std::vector<InkColour>& colours) {
-  InkMap map{image.width, image.height, std::vector<uint8_t>(image.pixels.size() / 3, 0)};
+  InkMap map{image.width, image.height, std::vector<uint8_t>(image.pixels.size() / 3, 0), {}};
   const uint8_t* p = image.pixels.data();
   if (!colours.empty()) {
     for (size_t i = 0; i < map.ink.size(); ++i, p += 3) {
@@ -112,8 +155,17 @@ InkMap Binarise(const vision::RgbImage& image, const std::vector<InkColour>& col
     distance[i] = static_cast<uint8_t>(d);
     ++histogram[static_cast<size_t>(d)];
   }
-  int threshold = std::max(OtsuThreshold(histogram), kMinInkDistance);
-  for (size_t i = 0; i < distance.size(); ++i) map.ink[i] = distance[i] > threshold ? 1 : 0;
+  // One threshold for the whole picture loses characters drawn much
+  // lighter than the others: where the ink nearby is faint, the threshold
+  // falls to half of it.
+  int threshold = OtsuThreshold(histogram);
+  std::vector<uint8_t> nearby = NearbyMaximum(distance, map.width, map.height, kNearby);
+  map.faint.assign(distance.size(), 0);
+  for (size_t i = 0; i < distance.size(); ++i) {
+    int local = std::max(kMinInkDistance, std::min(threshold, nearby[i] / 2));
+    map.ink[i] = distance[i] > local ? 1 : 0;
+    map.faint[i] = !map.ink[i] && distance[i] > kFaintDistance ? 1 : 0;
+  }
   return map;
 }
 
@@ -136,41 +188,246 @@ void BridgeGaps(InkMap& map) {
   }
 }
 
-// Lines and dots one pixel thin are noise when the characters' strokes are
-// thicker: an opening with a 2 x 2 square takes them away and keeps the
-// strokes. Fonts with thin strokes are left as they are.
-void RemoveThinNoise(InkMap& map) {
-  std::vector<int32_t> runs;
-  for (int32_t y = 0; y < map.height; ++y) {
-    int32_t run = 0;
-    for (int32_t x = 0; x <= map.width; ++x) {
-      if (x < map.width && map.at(x, y)) {
-        ++run;
-      } else if (run > 0) {
-        runs.push_back(run);
-        run = 0;
+// The length of the run of ink through each pixel, along rows (`step` 1)
+// or columns (`step` width); 0 off the ink, at most 255.
+std::vector<uint8_t> Runs(const InkMap& map, bool along_columns) {
+  std::vector<uint8_t> runs(map.ink.size(), 0);
+  int32_t lines = along_columns ? map.width : map.height, length = along_columns ? map.height : map.width;
+  size_t step = along_columns ? static_cast<size_t>(map.width) : 1;
+  size_t line_step = along_columns ? 1 : static_cast<size_t>(map.width);
+  for (int32_t line = 0; line < lines; ++line) {
+    size_t start = static_cast<size_t>(line) * line_step;
+    int32_t at = 0;
+    while (at < length) {
+      if (!map.ink[start + static_cast<size_t>(at) * step]) {
+        ++at;
+        continue;
       }
+      int32_t end = at;
+      while (end < length && map.ink[start + static_cast<size_t>(end) * step]) ++end;
+      uint8_t run = static_cast<uint8_t>(std::min(end - at, 255));
+      for (int32_t k = at; k < end; ++k) runs[start + static_cast<size_t>(k) * step] = run;
+      at = end;
     }
   }
-  if (runs.empty()) return;
+  return runs;
+}
+
+// The usual width of the strokes: the middle length of the runs of ink
+// along the rows; 0 without ink.
+int32_t StrokeWidth(const InkMap& map, const std::vector<uint8_t>& across) {
+  std::vector<uint8_t> runs;
+  for (size_t i = 0; i < across.size(); ++i) {
+    if (across[i] != 0 && (i % static_cast<size_t>(map.width) == 0 || across[i - 1] == 0)) runs.push_back(across[i]);
+  }
+  if (runs.empty()) return 0;
   auto middle = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
   std::nth_element(runs.begin(), middle, runs.end());
-  if (*middle < 3 || map.width < 2 || map.height < 2) return;
+  return *middle;
+}
 
-  InkMap eroded{map.width, map.height, std::vector<uint8_t>(map.ink.size(), 0)};
-  for (int32_t y = 0; y + 1 < map.height; ++y) {
-    for (int32_t x = 0; x + 1 < map.width; ++x) {
-      eroded.at(x, y) = map.at(x, y) & map.at(x + 1, y) & map.at(x, y + 1) & map.at(x + 1, y + 1);
-    }
+// A straight line: y = a + b * x for x in [from, to] when it runs more
+// across than down ("flat"), else x = a + b * y for y in [from, to].
+struct StraightLine {
+  bool flat;
+  double a, b;
+  int32_t from, to;
+};
+
+struct Point {
+  int32_t x, y;
+};
+
+// The least-squares line through points, flat or not.
+std::optional<StraightLine> FitLine(const std::vector<Point>& points, bool flat) {
+  double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
+  int32_t from = INT32_MAX, to = INT32_MIN;
+  for (const Point& p : points) {
+    double u = flat ? p.x : p.y, v = flat ? p.y : p.x;
+    n += 1, su += u, sv += v, suu += u * u, suv += u * v;
+    from = std::min(from, static_cast<int32_t>(u)), to = std::max(to, static_cast<int32_t>(u));
   }
+  double spread = n * suu - su * su;
+  if (n < 2 || spread <= 0) return std::nullopt;
+  double b = (n * suv - su * sv) / spread;
+  return StraightLine{flat, (sv - b * su) / n, b, from, to};
+}
+
+// Straight lines one or two pixels thin drawn across the text (a common
+// kind of noise) are found among the thin pixels (a Hough transform) and
+// taken out. Where such a line crosses a stroke, the stroke keeps the
+// pixels that have its ink on both sides of the line. Only long, unbroken
+// paths count as lines: the bars of characters in a row stand apart.
+void RemoveStraightLines(InkMap& map) {
+  const int32_t least = std::max<int32_t>(kLeastLine, std::max(map.width, map.height) / 5);
+  // Lines are looked for among ink and faint pixels alike: a light line
+  // leaves gaps in the strokes it crosses, and those are closed again.
+  InkMap seen{map.width, map.height, map.ink, {}};
+  for (size_t i = 0; i < map.faint.size(); ++i) seen.ink[i] |= map.faint[i];
+  std::vector<uint8_t> across = Runs(seen, false), down = Runs(seen, true);
+  std::vector<Point> thin;
   for (int32_t y = 0; y < map.height; ++y) {
     for (int32_t x = 0; x < map.width; ++x) {
-      uint8_t v = eroded.at(x, y);
-      if (x > 0) v |= eroded.at(x - 1, y);
-      if (y > 0) v |= eroded.at(x, y - 1);
-      if (x > 0 && y > 0) v |= eroded.at(x - 1, y - 1);
-      map.at(x, y) = v;
+      size_t i = static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
+      if (seen.ink[i] && std::min(across[i], down[i]) <= kThinLine) thin.push_back({x, y});
     }
+  }
+  if (thin.size() < static_cast<size_t>(least) || thin.size() > kMostThinPixels) return;
+
+  // The directions, their cosine and sine also in fixed point (16 bits of
+  // fraction) for the votes, which are many.
+  struct Turn {
+    double c, s;
+    int64_t fixed_c, fixed_s;
+  };
+  static const auto kTurns = [] {
+    std::array<Turn, kAngles> out{};
+    for (size_t k = 0; k < kAngles; ++k) {
+      double angle = static_cast<double>(k) * 3.14159265358979323846 / kAngles;
+      out[k] = {std::cos(angle), std::sin(angle), std::llround(std::cos(angle) * 65536),
+                std::llround(std::sin(angle) * 65536)};
+    }
+    return out;
+  }();
+  const int32_t reach = static_cast<int32_t>(std::ceil(std::hypot(map.width, map.height))) + 1;
+  const size_t distances = static_cast<size_t>(2 * reach + 1);
+  // At most kMostThinPixels votes fall into one bin.
+  static_assert(kMostThinPixels <= std::numeric_limits<int16_t>::max());
+  std::vector<int16_t> votes(kAngles * distances, 0);
+  // Votes only fall after the first round: the bins that can be a peak are
+  // those that reach `least` in it, and only they are searched, in order.
+  std::vector<size_t> candidates;
+  auto vote = [&](const Point& p, int step) {
+    // Rounded to the nearest distance; the offset keeps the sum positive.
+    const int64_t base = (int64_t{reach} << 16) + (1 << 15);
+    int16_t* row = votes.data();
+    for (size_t k = 0; k < kAngles; ++k, row += distances) {
+      auto d = static_cast<size_t>((p.x * kTurns[k].fixed_c + p.y * kTurns[k].fixed_s + base) >> 16);
+      row[d] = static_cast<int16_t>(row[d] + step);
+      if (step > 0 && row[d] == least) candidates.push_back(static_cast<size_t>(row - votes.data()) + d);
+    }
+  };
+  for (const Point& p : thin) vote(p, 1);
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<uint8_t> used(thin.size(), 0);
+  // 1: on a flat line, 2: on a steep one.
+  std::vector<uint8_t> on_line(map.ink.size(), 0);
+  auto ink = [&](int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < map.width && y < map.height &&
+           seen.ink[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)] != 0;
+  };
+  auto highest = [&] {
+    size_t best = candidates.front();
+    for (size_t i : candidates) {
+      if (votes[i] > votes[best]) best = i;
+    }
+    return votes.begin() + static_cast<std::ptrdiff_t>(best);
+  };
+  for (size_t found = 0, peaks = 0; !candidates.empty() && found < kMostLines && peaks < kMostPeaks; ++peaks) {
+    auto peak = highest();
+    if (*peak < least) break;
+    size_t bin = static_cast<size_t>(peak - votes.begin());
+    double c = kTurns[bin / distances].c, s = kTurns[bin / distances].s;
+    double d = static_cast<double>(bin % distances) - reach;
+    std::vector<size_t> near;
+    std::vector<Point> points;
+    for (size_t i = 0; i < thin.size(); ++i) {
+      if (!used[i] && std::abs(thin[i].x * c + thin[i].y * s - d) <= 1.5) near.push_back(i), points.push_back(thin[i]);
+    }
+    bool flat = std::abs(s) >= std::abs(c);
+    std::optional<StraightLine> line = FitLine(points, flat);
+    // Fitted again to the points right on it: a stray pixel nearby must not
+    // tilt it by half a pixel.
+    for (int round = 0; round < 2 && line; ++round) {
+      std::vector<Point> on;
+      for (const Point& p : points) {
+        double u = flat ? p.x : p.y, v = flat ? p.y : p.x;
+        if (std::abs(line->a + line->b * u - v) <= kOnLine) on.push_back(p);
+      }
+      std::optional<StraightLine> better = FitLine(on, flat);
+      if (!better) break;
+      better->from = line->from, better->to = line->to;
+      line = better;
+    }
+    // Along the line, nearly every step must meet ink: a path, not a row of
+    // separate strokes.
+    int32_t met = 0;
+    if (line) {
+      for (int32_t u = line->from; u <= line->to; ++u) {
+        double v = line->a + line->b * u;
+        auto at = static_cast<int32_t>(std::lround(v));
+        bool hit = false;
+        for (int32_t k = at - 1; k <= at + 1 && !hit; ++k) hit = line->flat ? ink(u, k) : ink(k, u);
+        met += hit;
+      }
+    }
+    bool real = line && line->to - line->from + 1 >= least && met * 10 >= (line->to - line->from + 1) * 9;
+    *peak = 0;
+    if (real) {
+      ++found;
+      // The line is one pixel thin: at each step, the pixel nearest to it,
+      // or when that is no ink, the next nearest; and the thin pixels right
+      // beside it (a second line running alongside), but no stroke.
+      for (int32_t u = line->from; u <= line->to; ++u) {
+        double v = line->a + line->b * u;
+        auto k = static_cast<int32_t>(std::lround(v));
+        auto mark = [&](int32_t at, bool thin_only) {
+          int32_t x = line->flat ? u : at, y = line->flat ? at : u;
+          if (!ink(x, y)) return false;
+          size_t i = static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
+          if (thin_only && std::min(across[i], down[i]) > kThinLine) return false;
+          on_line[i] = line->flat ? 1 : 2;
+          return true;
+        };
+        if (!mark(k, false)) mark(k > v ? k - 1 : k + 1, false);
+        for (int32_t side : {k - 1, k + 1}) {
+          if (std::abs(side - v) <= kBeside) mark(side, true);
+        }
+      }
+    }
+    for (size_t i : near) {
+      if (real && !on_line[static_cast<size_t>(thin[i].y) * static_cast<size_t>(map.width) + static_cast<size_t>(thin[i].x)]) continue;
+      used[i] = 1;
+      vote(thin[i], -1);
+    }
+  }
+  // A pixel of a line stays ink where the nearest pixels off the line on
+  // both sides of it are ink: a stroke the line crosses.
+  InkMap before = map;
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      uint8_t kind = on_line[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)];
+      if (!kind) continue;
+      int32_t dx = kind == 1 ? 0 : 1, dy = kind == 1 ? 1 : 0;
+      auto side = [&](int32_t sign) {
+        for (int32_t k = 1; k <= 3; ++k) {
+          int32_t nx = x + sign * k * dx, ny = y + sign * k * dy;
+          if (nx < 0 || ny < 0 || nx >= map.width || ny >= map.height) return false;
+          if (!on_line[static_cast<size_t>(ny) * static_cast<size_t>(map.width) + static_cast<size_t>(nx)]) return before.at(nx, ny) != 0;
+        }
+        return false;
+      };
+      map.at(x, y) = side(-1) && side(1) ? 1 : 0;
+    }
+  }
+}
+
+// Lines and dots one or two pixels thin are noise when the characters'
+// strokes are clearly thicker: straight lines are taken out whole, and then
+// every pixel whose run of ink is that short both along its row and along
+// its column, being no part of a stroke. Bumps on a stroke's edge go with
+// them, alike in samples and in what is read. Fonts with thin strokes are
+// left as they are.
+void RemoveThinNoise(InkMap& map) {
+  std::vector<uint8_t> across = Runs(map, false);
+  int32_t stroke = StrokeWidth(map, across);
+  if (stroke < 3) return;
+  RemoveStraightLines(map);
+  across = Runs(map, false);
+  std::vector<uint8_t> down = Runs(map, true);
+  auto thin = static_cast<uint8_t>((stroke - 1) / 2);
+  for (size_t i = 0; i < map.ink.size(); ++i) {
+    if (map.ink[i] && std::min(across[i], down[i]) <= thin) map.ink[i] = 0;
   }
 }
 
@@ -329,30 +586,6 @@ int32_t WeakestColumn(const Piece& piece, int32_t from, int32_t to, int32_t aim)
     if (v < b || (v == b && std::abs(x - aim) < std::abs(best - aim))) best = x;
   }
   return best;
-}
-
-std::string CellOf(const Piece& piece) {
-  // Four by four samples a cell pixel; the longer side fills the cell.
-  constexpr int kSamples = 4;
-  std::string cell(kCellBytes, '\0');
-  if (piece.width <= 0 || piece.height <= 0) return cell;
-  double scale = static_cast<double>(std::max(piece.width, piece.height)) / kCellSize;
-  double offset_x = (kCellSize * scale - piece.width) / 2, offset_y = (kCellSize * scale - piece.height) / 2;
-  for (int cy = 0; cy < kCellSize; ++cy) {
-    for (int cx = 0; cx < kCellSize; ++cx) {
-      int count = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        int32_t y = static_cast<int32_t>((cy + (sy + 0.5) / kSamples) * scale - offset_y + 1.0) - 1;
-        if (y < 0 || y >= piece.height) continue;
-        for (int sx = 0; sx < kSamples; ++sx) {
-          int32_t x = static_cast<int32_t>((cx + (sx + 0.5) / kSamples) * scale - offset_x + 1.0) - 1;
-          if (x >= 0 && x < piece.width && piece.ink(x, y)) ++count;
-        }
-      }
-      cell[static_cast<size_t>(cy * kCellSize + cx)] = static_cast<char>(count * 255 / (kSamples * kSamples));
-    }
-  }
-  return cell;
 }
 
 }  // namespace quillon::plugins::recognition

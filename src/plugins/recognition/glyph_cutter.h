@@ -48,8 +48,4 @@ std::vector<Piece> CutPieces(const vision::RgbImage& image, const std::vector<In
 // with the least ink in [from, to), the nearest to `aim` among equals.
 int32_t WeakestColumn(const Piece& piece, int32_t from, int32_t to, int32_t aim);
 
-// A piece scaled into a square cell of kCellSize, keeping its aspect and
-// centred: the ink coverage of each cell pixel, 0 to 255, rows from the top.
-std::string CellOf(const Piece& piece);
-
 }  // namespace quillon::plugins::recognition

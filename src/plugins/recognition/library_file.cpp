@@ -5,10 +5,31 @@
 namespace quillon::plugins::recognition {
 namespace {
 
-constexpr uint8_t kGlyphKind = 1;
+constexpr uint8_t kGlyphKind = 3;
 constexpr uint8_t kEngineKind = 2;
 constexpr size_t kMaxSamples = 200'000;
 constexpr size_t kMaxCharacterBytes = 8;
+// The least a sample takes: a text of one byte with its length, the two
+// sides, one byte of ink.
+constexpr size_t kLeastSampleBytes = 2 + 4 + 1;
+
+size_t InkBytes(uint16_t width, uint16_t height) {
+  return (static_cast<size_t>(width) * height + 7) / 8;
+}
+
+std::string PackInk(const GlyphSample& s) {
+  std::string out(InkBytes(s.width, s.height), '\0');
+  for (size_t i = 0; i < out.size() * 8 && i < s.ink.size(); ++i) {
+    if (s.ink[i]) out[i / 8] = static_cast<char>(out[i / 8] | (1 << (i % 8)));
+  }
+  return out;
+}
+
+std::vector<uint8_t> UnpackInk(std::string_view bytes, size_t pixels) {
+  std::vector<uint8_t> out(pixels);
+  for (size_t i = 0; i < pixels; ++i) out[i] = (static_cast<uint8_t>(bytes[i / 8]) >> (i % 8)) & 1;
+  return out;
+}
 
 class Writer {
  public:
@@ -76,20 +97,24 @@ class Reader {
 
 std::optional<Library> DecodeGlyphs(Reader& in) {
   GlyphLibrary library;
-  if (in.u8() != kCellSize) return std::nullopt;
   library.colours = in.text16();
   uint32_t count = in.u32();
-  // Each sample takes at least its cell: a count the bytes cannot hold is
-  // refused before anything is reserved for it.
-  if (!in.ok() || count > kMaxSamples || count > in.left() / kCellBytes) return std::nullopt;
+  // A count the bytes cannot hold is refused before anything is reserved
+  // for it.
+  if (!in.ok() || count > kMaxSamples || count > in.left() / kLeastSampleBytes) return std::nullopt;
   library.samples.reserve(count);
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     GlyphSample s;
     s.text = in.text8();
     s.width = in.u16();
     s.height = in.u16();
-    s.cell = std::string(in.take(kCellBytes));
-    if (s.text.empty() || s.text.size() > kMaxCharacterBytes || s.width == 0 || s.height == 0) return std::nullopt;
+    if (s.text.empty() || s.text.size() > kMaxCharacterBytes || s.width == 0 || s.height == 0 ||
+        s.width > kMaxGlyphSide || s.height > kMaxGlyphSide) {
+      return std::nullopt;
+    }
+    std::string_view ink = in.take(InkBytes(s.width, s.height));
+    if (!in.ok()) return std::nullopt;
+    s.ink = UnpackInk(ink, static_cast<size_t>(s.width) * s.height);
     library.samples.push_back(std::move(s));
   }
   return library;
@@ -113,16 +138,13 @@ std::string EncodeLibrary(const Library& library) {
   Writer out;
   if (const auto* glyphs = std::get_if<GlyphLibrary>(&library)) {
     out.u8(kGlyphKind);
-    out.u8(kCellSize);
     out.text16(glyphs->colours);
     out.u32(static_cast<uint32_t>(glyphs->samples.size()));
     for (const GlyphSample& s : glyphs->samples) {
       out.text8(s.text);
       out.u16(s.width);
       out.u16(s.height);
-      std::string cell = s.cell;
-      cell.resize(kCellBytes, '\0');
-      out.bytes(cell);
+      out.bytes(PackInk(s));
     }
   } else {
     const auto& engine = std::get<EngineLibrary>(library);

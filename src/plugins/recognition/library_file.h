@@ -16,25 +16,27 @@
 // its UTF-8 bytes.
 //
 // Glyph library:
-//   u8 kind = 1, u8 cell size C, text16 colour description (empty: automatic),
-//   u32 sample count, then per sample: text (one character), u16 width and
-//   u16 height of the glyph as it was cut, C*C bytes of ink coverage
-//   (0 none .. 255 full), rows from the top.
+//   u8 kind = 3, text16 colour description (empty: automatic), u32 sample
+//   count, then per sample: text (one character), u16 width and u16 height of
+//   the glyph as it was cut (1 .. 1024), and its ink: width * height bits,
+//   rows from the top, each byte's lowest bit first, the last byte padded
+//   with 0. (Kind 1, coverage cells of a first version, is no longer read.)
 // Engine library:
 //   u8 kind = 2, text engine ("tesseract"), text language ("eng", "chi_sim",
 //   "eng+chi_sim" ...), text16 character whitelist (empty: any),
 //   u8 page segmentation mode.
 namespace quillon::plugins::recognition {
 
-inline constexpr int kCellSize = 16;
-inline constexpr size_t kCellBytes = kCellSize * kCellSize;
+inline constexpr uint16_t kMaxGlyphSide = 1024;
 
-// One stored sample: a character and the shape it had.
+// One stored sample: a character and its ink as it was cut.
 struct GlyphSample {
   std::string text;  // one character, UTF-8
   uint16_t width = 0;
   uint16_t height = 0;
-  std::string cell;  // kCellBytes of coverage
+  std::vector<uint8_t> ink;  // width * height, 1 for ink, rows from the top
+
+  bool operator==(const GlyphSample&) const = default;
 };
 
 struct GlyphLibrary {
