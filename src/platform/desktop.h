@@ -91,8 +91,10 @@ class Desktop {
   virtual int32_t keyState(int32_t vk) = 0;
   // Types one character, whatever the keyboard layout.
   virtual void typeUnicode(char32_t codepoint) = 0;
-  // Told the characters a text is about to type, so that whatever the
-  // keyboard has to be made ready for them is done before the first key.
+  // Told the characters a text is about to type with typeUnicode, in the
+  // order it types them, so that the keyboard is made ready for them with
+  // as few changes as it can (looking ahead) and before the keys that need
+  // them.
   virtual void prepareTyping(std::u32string_view /*characters*/) {}
 
   // Windows.

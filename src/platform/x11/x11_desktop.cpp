@@ -135,7 +135,7 @@ void X11Desktop::typeUnicode(char32_t codepoint) {
   std::lock_guard lock(mutex_);
   if (!xtest_ || !connection_->alive()) return;
   KeySym sym = CharacterToKeysym(codepoint);
-  std::optional<Keyboard::Placement> key = keyboard_->place(sym);
+  std::optional<Keyboard::Placement> key = keyboard_->place(sym, true);
   if (!key) return;
   bool shift = key->shift;
   KeySym lower, upper;
@@ -154,8 +154,9 @@ void X11Desktop::prepareTyping(std::u32string_view characters) {
   std::lock_guard lock(mutex_);
   if (!xtest_ || !connection_->alive()) return;
   std::vector<KeySym> keysyms;
+  keysyms.reserve(characters.size());
   for (char32_t c : characters) keysyms.push_back(CharacterToKeysym(c));
-  keyboard_->prepare(keysyms);
+  keyboard_->prepare(std::move(keysyms));
 }
 
 bool X11Desktop::exists(Window window) {
