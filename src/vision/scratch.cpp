@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/huge_pages.h"
+#include "core/huge_pages.h"
 
 namespace quillon::vision {
 namespace {
@@ -45,7 +45,7 @@ Scratch::Scratch(size_t bytes) {
   // Not value-initialised: nothing is cleared that is about to be written.
   capacity_ = std::max<size_t>(units, 1);
   data_.reset(new std::max_align_t[capacity_]);
-  platform::PreferHugePages(data_.get(), capacity_ * sizeof(std::max_align_t));
+  PreferHugePages(data_.get(), capacity_ * sizeof(std::max_align_t));
 }
 
 Scratch::~Scratch() {

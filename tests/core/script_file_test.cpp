@@ -31,7 +31,7 @@ TEST(ScriptFile, WaitRowIsTheDocumentedBytes) {
 }
 
 TEST(ScriptFile, EmptyListIsAnEmptyFile) {
-  EXPECT_EQ(EncodeScriptFile({}), "");
+  EXPECT_EQ(EncodeScriptFile(std::vector<ScriptRow>{}), "");
   EXPECT_TRUE(DecodeScriptFile("").empty());
 }
 
@@ -166,7 +166,7 @@ TEST(ScriptFile, FailedSaveKeepsThePreviousFile) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(*ReadFileBytes(file).bytes, before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary left
-  EXPECT_FALSE(SaveScriptFile({}, folder / "missing" / "脚本.edb"));
+  EXPECT_FALSE(SaveScriptFile(std::vector<ScriptRow>{}, folder / "missing" / "脚本.edb"));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/project/script_file.h"
 
+#include <algorithm>
+
+#include "core/huge_pages.h"
 #include "core/rows/row_store.h"
 #include "core/text/encoding.h"
 #include "core/text/file_io.h"
@@ -16,27 +19,61 @@ void AppendRecord(std::string& out, char marker, std::string_view text) {
                                        0,      0,      0,      0,      0,      0,      0,      0};
   out.push_back(marker);
   out.append(kFields, sizeof kFields);
-  std::string gb = Utf8ToGb18030(text);
+  // Only the start of a long text can be written: only that is converted,
+  // cut before a character that it would split. Every whole character
+  // takes at most four bytes here for one byte there.
+  std::size_t end = std::min(text.size(), 4 * kMaxCellBytes + 4);
+  for (int back = 0; back < 3 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) {
+    --end;
+  }
+  std::string gb = Utf8ToGb18030(text.substr(0, end));
   out.append(CutGb18030(gb, kMaxCellBytes));
   out.push_back('\0');
   out.push_back('\0');
 }
 
+void AppendRow(std::string& out, const RowView& row) {
+  AppendRecord(out, kRowMarker, row[0]);
+  for (int column = 1; column < kColumnCount; ++column) AppendRecord(out, kCellMarker, row[static_cast<size_t>(column)]);
+}
+
+// Rows take 152 bytes of records and their texts, mostly short.
+constexpr size_t kTypicalRowBytes = 200;
+
 }  // namespace
 
 std::string EncodeScriptFile(const std::vector<ScriptRow>& rows) {
   std::string out;
-  out.reserve(rows.size() * 200);
+  out.reserve(rows.size() * kTypicalRowBytes);
   for (const ScriptRow& row : rows) {
-    AppendRecord(out, kRowMarker, row[0]);
-    for (int column = 1; column < kColumnCount; ++column) AppendRecord(out, kCellMarker, row[column]);
+    RowView view;
+    for (int c = 0; c < kColumnCount; ++c) view[static_cast<size_t>(c)] = row[static_cast<size_t>(c)];
+    AppendRow(out, view);
   }
   return out;
 }
 
+std::string EncodeScriptFile(const PackedRows& rows) {
+  std::string out;
+  out.reserve(rows.size() * kTypicalRowBytes);
+  PreferHugePages(out.data(), out.capacity());
+  for (size_t i = 0; i < rows.size(); ++i) AppendRow(out, rows.view(i));
+  return out;
+}
+
 std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes) {
+  PackedRows packed = DecodeScriptRows(bytes);
   std::vector<ScriptRow> rows;
-  int next_column = kColumnCount;  // no current row yet
+  rows.reserve(packed.size());
+  for (size_t i = 0; i < packed.size(); ++i) rows.push_back(packed.row(i));
+  return rows;
+}
+
+PackedRows DecodeScriptRows(std::string_view bytes) {
+  PackedRows rows;
+  ScriptRow row;       // the current row, put in once it is complete
+  bool open = false;   // whether there is a current row
+  int next_column = kColumnCount;
   std::size_t p = 0;
   while (bytes.size() - p >= kHeaderSize + 2) {
     std::size_t text_end = bytes.find('\0', p + kHeaderSize);
@@ -48,13 +85,16 @@ std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes) {
     p = second_end + 1;
 
     if (marker == kRowMarker) {
-      rows.emplace_back();
-      rows.back()[kBookmarkColumn] = Gb18030ToUtf8(text);
+      if (open) rows.push_back(row);
+      for (std::string& cell : row) cell.clear();
+      row[kBookmarkColumn] = Gb18030ToUtf8(text);
+      open = true;
       next_column = 1;
     } else if (next_column < kColumnCount) {
-      rows.back()[static_cast<std::size_t>(next_column++)] = Gb18030ToUtf8(text);
+      row[static_cast<std::size_t>(next_column++)] = Gb18030ToUtf8(text);
     }
   }
+  if (open) rows.push_back(row);
   return rows;
 }
 
@@ -62,8 +102,12 @@ bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::p
   return WriteFileAtomically(path, EncodeScriptFile(rows));
 }
 
+bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
+  return WriteFileAtomically(path, rows.inspect([](const PackedRows& all) { return EncodeScriptFile(all); }));
+}
+
 void LoadScriptFile(std::string_view bytes, RowStore& target) {
-  target.assign(DecodeScriptFile(bytes));
+  target.assign(DecodeScriptRows(bytes));
 }
 
 }  // namespace quillon

@@ -128,7 +128,7 @@ bool ProjectWorkspace::reportSettingsWrite(bool written, const std::filesystem::
 
 bool ProjectWorkspace::SaveProject() {
   std::filesystem::path file = std::filesystem::path(currentPath()) / kScriptFileName;
-  if (SaveScriptFile(rows_.rows(), file)) return true;
+  if (SaveScriptFile(rows_, file)) return true;
   dialogs_.message("错误", file.string() + "\r\n保存失败");
   return false;
 }

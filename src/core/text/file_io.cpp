@@ -1,5 +1,7 @@
 #include "core/text/file_io.h"
 
+#include "core/huge_pages.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +68,11 @@ FileBytes ReadFileBytes(const std::filesystem::path& path) {
     return result;
   }
   std::string bytes;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One buffer of the file's size, not one doubled again and again.
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    PreferHugePages(bytes.data(), bytes.capacity());
+  }
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/huge_pages.h"
+#include "core/huge_pages.h"
 #include "platform/x11/x11_connection.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -282,10 +282,10 @@ namespace {
 // Whether any "找图" row searches by template matching (any mode letter
 // but A, B, C and M).
 bool HasTemplateMatchRow(const RowStore& rows) {
-  return rows.inspect([](const std::vector<ScriptRow>& all) {
-    for (const ScriptRow& row : all) {
-      if (row[kCommandColumn] != "找图") continue;
-      std::optional<PictureQuery> query = ParsePictureQuery(row[ParamColumn(2)]);
+  return rows.inspect([](const PackedRows& all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all.cell(i, kCommandColumn) != "找图") continue;
+      std::optional<PictureQuery> query = ParsePictureQuery(all.cell(i, ParamColumn(2)));
       if (query && query->mode != "A" && query->mode != "B" && query->mode != "C" && query->mode != "M") return true;
     }
     return false;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quillon::platform {
+namespace quillon {
 
 // Asks the kernel to back the whole 2 MB pages inside a large buffer with
 // huge pages before it is first written. A fresh multi-megabyte buffer
@@ -18,4 +18,4 @@ inline void PreferHugePages(void* data, size_t size) {
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-}  // namespace quillon::platform
+}  // namespace quillon
