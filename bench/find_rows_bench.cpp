@@ -101,10 +101,34 @@ int FirstRow(const std::string& mode, const std::filesystem::path& project) {
   return 0;
 }
 
+// The child that says where the first row's time goes: the first capture
+// of the process against the next, and the first search against the next.
+int Pieces(const std::string& mode, const std::filesystem::path& project) {
+  std::unique_ptr<platform::Desktop> desktop = platform::x11::OpenDesktop();
+  if (!desktop) return 1;
+  std::string picture = *ReadFileBytes(project / "data" / "pic.bmp").bytes;
+  std::optional<vision::TemporaryCaptureFile> picture_file = vision::TemporaryCaptureFile::Write(picture);
+  std::string capture;
+  auto search = [&] {
+    if (mode == "A") return vision::RowStripSearch(capture, picture);
+    if (mode == "B") return vision::TolerancePixelSearch(capture, picture, 0, 0, kWidth, kHeight, "111111", 90, 0).point;
+    if (mode == "C") return vision::RandomAnchorSearch(capture, picture, 90, true, 90, true);
+    std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
+    return vision::TemplateMatchSearch(file->path().string(), picture_file->path().string(), 0.9);
+  };
+  double capture1 = Ms([&] { capture = desktop->captureScreen(); });
+  double capture2 = Ms([&] { capture = desktop->captureScreen(); });
+  double search1 = Ms([&] { search(); });
+  double search2 = Ms([&] { search(); });
+  std::printf("%f %f %f %f\n", capture1, capture2, search1, search2);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--first") return FirstRow(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--pieces") return Pieces(argv[2], argv[3]);
   int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
 
   testing::XvfbProcess xvfb;
@@ -193,6 +217,21 @@ int main(int argc, char** argv) {
     }
     if (extras.empty()) continue;
     std::printf("%-6s %14.2f %14.2f %12.2f\n", mode, Median(firsts), Median(laters), Median(extras));
+  }
+  std::printf("\nwhere the first row's time goes (fresh processes, direct calls, medians)\n");
+  std::printf("%-6s %14s %14s %14s %14s\n", "mode", "1st capture", "2nd capture", "1st search", "2nd search");
+  for (const char* mode : kModes) {
+    std::vector<double> pieces[4];
+    for (int i = 0; i < std::max(3, rounds / 2); ++i) {
+      testing::Subprocess child({"/proc/self/exe", "--pieces", mode, project.string()});
+      std::optional<std::string> line = child.readLine(std::chrono::minutes(2));
+      double p[4];
+      if (!line || std::sscanf(line->c_str(), "%lf %lf %lf %lf", &p[0], &p[1], &p[2], &p[3]) != 4) continue;
+      for (int k = 0; k < 4; ++k) pieces[k].push_back(p[k]);
+    }
+    if (pieces[0].empty()) continue;
+    std::printf("%-6s %14.2f %14.2f %14.2f %14.2f\n", mode, Median(pieces[0]), Median(pieces[1]), Median(pieces[2]),
+                Median(pieces[3]));
   }
   std::printf("(row: one \"找图\" row of a run of %d through the runner on its worker thread; direct: the\n"
               " same capture and search called on the main thread; ratios taken round by round)\n",

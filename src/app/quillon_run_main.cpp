@@ -57,15 +57,24 @@ std::unique_ptr<quillon::platform::Desktop> OpenDesktop() {
 }
 
 void PrintRows(const quillon::RowStore& rows) {
-  std::string out;
-  for (const quillon::ScriptRow& row : rows.rows()) {
-    for (int column = 0; column < quillon::kColumnCount; ++column) {
-      if (column > 0) out += '\t';
-      out += EscapeCell(row[static_cast<size_t>(column)]);
+  // Read where the rows lie, not copied out first: a script may have a
+  // million of them.
+  rows.inspect([](const quillon::PackedRows& all) {
+    std::string out;
+    for (size_t i = 0; i < all.size(); ++i) {
+      quillon::RowView row = all.view(i);
+      for (int column = 0; column < quillon::kColumnCount; ++column) {
+        if (column > 0) out += '\t';
+        out += EscapeCell(row[static_cast<size_t>(column)]);
+      }
+      out += '\n';
+      if (out.size() >= (1 << 20)) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
     }
-    out += '\n';
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  });
 }
 
 void PrintVariables(const quillon::VariableStore& variables) {

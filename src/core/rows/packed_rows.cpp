@@ -54,10 +54,30 @@ PackedRows::PackedRows(const PackedRows& other) { *this = other; }
 
 PackedRows& PackedRows::operator=(const PackedRows& other) {
   if (this == &other) return *this;
-  clear();
-  refs_.reserve(other.size());
-  for (size_t i = 0; i < other.size(); ++i) push_back(other.view(i));
+  // Block for block: the records keep their places, so the references
+  // stay as they are.
+  std::vector<Block> blocks;
+  blocks.reserve(other.blocks_.size());
+  for (const Block& from : other.blocks_) {
+    blocks.push_back(NewBlock(from.size));
+    if (from.used) std::memcpy(blocks.back().data.get(), from.data.get(), from.used);
+    blocks.back().used = from.used;
+  }
+  blocks_ = std::move(blocks);
+  refs_ = other.refs_;
+  live_ = other.live_;
+  dead_ = other.dead_;
   return *this;
+}
+
+PackedRows::Block PackedRows::NewBlock(size_t size) {
+  Block block;
+  block.size = size;
+  block.data.reset(static_cast<char*>(size == kBlockSize ? std::aligned_alloc(kBlockSize, kBlockSize)
+                                                         : std::malloc(size)));
+  if (!block.data) throw std::bad_alloc();
+  PreferHugePages(block.data.get(), size);
+  return block;
 }
 
 size_t PackedRows::RecordSize(const char* record) {
@@ -97,13 +117,7 @@ PackedRows::Ref PackedRows::write(const RowView& row) {
   for (std::string_view text : row) size += LengthSize(text.size()) + text.size();
   if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
     // A record larger than a block gets a block of its own.
-    Block block;
-    block.size = std::max(kBlockSize, size);
-    block.data.reset(static_cast<char*>(block.size == kBlockSize ? std::aligned_alloc(kBlockSize, kBlockSize)
-                                                                   : std::malloc(block.size)));
-    if (!block.data) throw std::bad_alloc();
-    PreferHugePages(block.data.get(), block.size);
-    blocks_.push_back(std::move(block));
+    blocks_.push_back(NewBlock(std::max(kBlockSize, size)));
   }
   Block& block = blocks_.back();
   char* out = block.data.get() + block.used;

@@ -60,6 +60,8 @@ class PackedRows {
     std::unique_ptr<char[], Free> data;
     size_t size = 0, used = 0;
   };
+  static Block NewBlock(size_t size);
+
   std::vector<Ref> refs_;
   std::vector<Block> blocks_;
   size_t live_ = 0;   // bytes of the records in use
