@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/project/dialogs.h"
@@ -43,6 +44,7 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kPicture = 40, kPictureX = 1800, kPictureY = 1000;
 constexpr int kRowsPerRun = 8;
+constexpr int kIdleMs = 1500;
 const char* const kModes[] = {"A", "B", "C", "D"};
 
 class SilentDialogs : public Dialogs {
@@ -89,11 +91,17 @@ struct Script {
   }
 };
 
-// The child: the first row of a fresh process against the rows after it.
-int FirstRow(const std::string& mode, const std::filesystem::path& project) {
+// The child: the first row of a fresh process against the rows after it,
+// the run started at once or `idle_ms` after the program was ready (as a
+// user who presses the start key).
+int FirstRow(const std::string& mode, const std::filesystem::path& project, int idle_ms) {
   std::unique_ptr<platform::Desktop> desktop = platform::x11::OpenDesktop();
   if (!desktop) return 1;
   Script script(project, *desktop);
+  std::vector<ScriptRow> script_rows(1, ScriptRow{"", "找图", "pic.bmp", Query(mode)});
+  script.rows.assign(std::move(script_rows));
+  script.engine.Prepare();
+  if (idle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
   double first = script.run(mode, 1);
   std::vector<double> later;
   for (int i = 0; i < 7; ++i) later.push_back(script.run(mode, 1));
@@ -127,7 +135,7 @@ int Pieces(const std::string& mode, const std::filesystem::path& project) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--first") return FirstRow(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--first") return FirstRow(argv[2], argv[3], std::atoi(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "--pieces") return Pieces(argv[2], argv[3]);
   int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
 
@@ -199,24 +207,35 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nfirst \"找图\" row of a fresh process (median of %d processes)\n", std::max(3, rounds / 2));
-  std::printf("%-6s %14s %14s %12s\n", "mode", "first row ms", "later rows ms", "extra ms");
+  std::printf("\nfirst \"找图\" row of a fresh process (median of %d processes): the run started at once,\n"
+              "and started %d ms after the program was ready\n",
+              std::max(3, rounds / 2), kIdleMs);
+  std::printf("%-6s %14s %14s %12s %14s %12s\n", "mode", "first row ms", "later rows ms", "extra ms", "idle first ms",
+              "idle extra");
   for (const char* mode : kModes) {
-    std::vector<double> firsts, laters, extras;
+    std::vector<double> firsts, laters, extras, idle_firsts, idle_extras;
     for (int i = 0; i < std::max(3, rounds / 2); ++i) {
-      testing::Subprocess child({"/proc/self/exe", "--first", mode, project.string()});
-      std::optional<std::string> line = child.readLine(std::chrono::minutes(2));
-      double first = 0, later = 0;
-      if (!line || std::sscanf(line->c_str(), "%lf %lf", &first, &later) != 2) {
-        std::fprintf(stderr, "bench_find_rows: the child for mode %s said nothing\n", mode);
-        continue;
+      for (int idle : {0, kIdleMs}) {
+        testing::Subprocess child({"/proc/self/exe", "--first", mode, project.string(), std::to_string(idle)});
+        std::optional<std::string> line = child.readLine(std::chrono::minutes(2));
+        double first = 0, later = 0;
+        if (!line || std::sscanf(line->c_str(), "%lf %lf", &first, &later) != 2) {
+          std::fprintf(stderr, "bench_find_rows: the child for mode %s said nothing\n", mode);
+          continue;
+        }
+        if (idle == 0) {
+          firsts.push_back(first);
+          laters.push_back(later);
+          extras.push_back(first - later);
+        } else {
+          idle_firsts.push_back(first);
+          idle_extras.push_back(first - later);
+        }
       }
-      firsts.push_back(first);
-      laters.push_back(later);
-      extras.push_back(first - later);
     }
-    if (extras.empty()) continue;
-    std::printf("%-6s %14.2f %14.2f %12.2f\n", mode, Median(firsts), Median(laters), Median(extras));
+    if (extras.empty() || idle_extras.empty()) continue;
+    std::printf("%-6s %14.2f %14.2f %12.2f %14.2f %12.2f\n", mode, Median(firsts), Median(laters), Median(extras),
+                Median(idle_firsts), Median(idle_extras));
   }
   std::printf("\nwhere the first row's time goes (fresh processes, direct calls, medians)\n");
   std::printf("%-6s %14s %14s %14s %14s\n", "mode", "1st capture", "2nd capture", "1st search", "2nd search");

@@ -106,12 +106,14 @@ int main(int argc, char** argv) {
   StderrDialogs dialogs;
   std::unique_ptr<platform::Desktop> desktop = OpenDesktop();
   ProjectWorkspace workspace(ProgramFolder(), rows, dialogs);
+  // Made before the script is read, so that what it readies for the first
+  // rows is readied while the script loads.
+  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
   if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
     std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
     return kExitUsage;
   }
-
-  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
+  engine.Prepare();
   ScriptRunner& runner = engine.runner();
   if (options.bind) runner.setBoundWindow(*options.bind);
   if (options.trace) runner.setTraceSink(StderrTrace());

@@ -283,7 +283,9 @@ void Play(const SendKeysStep& step, platform::Desktop& desktop) {
   }
 }
 
-// The characters a text types one by one, in order.
+// The characters a text types one by one, in order, a character repeated
+// in a row told once (the keyboard keeps it ready for its repeats): a
+// "{a 9999}" makes one character, not 9999.
 std::u32string TypedCharacters(std::string_view text) {
   std::u32string characters;
   SendKeysReader reader(text);
@@ -291,7 +293,7 @@ std::u32string TypedCharacters(std::string_view text) {
     char32_t c = static_cast<char32_t>(run->step.value);
     bool own_key = run->step.modifiers != 0 && UsKeyFor(c);  // pressed with its modifiers instead
     if (run->step.kind != SendKeysStep::kCharacter || own_key) continue;
-    characters.append(static_cast<size_t>(std::min<int32_t>(run->count, 1 << 20)), c);
+    if (run->count > 0 && (characters.empty() || characters.back() != c)) characters += c;
   }
   return characters;
 }

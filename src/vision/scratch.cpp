@@ -1,6 +1,7 @@
 #include "vision/scratch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -60,5 +61,10 @@ Scratch::~Scratch() {
     pool.free.erase(smallest);
   }
 }
+
+void PrepareScratch(size_t bytes) {
+  Scratch scratch(bytes);
+  std::memset(scratch.as<char>(), 0, bytes);
+}  // given back to the pool here
 
 }  // namespace quillon::vision

@@ -29,4 +29,8 @@ class Scratch {
   size_t capacity_ = 0;  // in max_align_t units
 };
 
+// Puts a buffer of `bytes` with all its pages touched in the pool, so that
+// the first search of a process works in memory that is already there.
+void PrepareScratch(size_t bytes);
+
 }  // namespace quillon::vision

@@ -207,6 +207,17 @@ BmpImage X11Desktop::captureScreen() {
   return capturer_->screenRegion(0, 0, DisplayWidth(display(), screen), DisplayHeight(display(), screen), true);
 }
 
+void X11Desktop::prepareCapture() {
+  // Captures thrown away. The first makes the shared segment and has the
+  // server and us touch all of it. The first large block the allocator
+  // gives back makes it keep blocks of that size in the thread's own heap
+  // from then on, so the second capture leaves a heap whose pages are
+  // already there; a thread made after this one ends (a run's worker)
+  // takes that heap over instead of faulting in a fresh one.
+  captureScreen();
+  captureScreen();
+}
+
 BmpImage X11Desktop::captureWindow(WindowHandle window) {
   std::optional<Rect> rect = windowRect(window);
   if (!rect) return {};

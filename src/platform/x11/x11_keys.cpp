@@ -120,6 +120,8 @@ void Keyboard::prepare(std::vector<KeySym> keysyms) {
 }
 
 std::optional<size_t> Keyboard::follow(KeySym keysym) {
+  // A plan tells a character repeated in a row once.
+  if (planned_ > 0 && planned_ <= plan_.size() && plan_[planned_ - 1] == keysym) return planned_ - 1;
   if (planned_ >= plan_.size()) {
     plan_.clear();
     return std::nullopt;

@@ -45,7 +45,8 @@ class Keyboard {
   // the layout lacks it and no spare keycode is left. `typed`: a character
   // of the text told to prepare(), rather than a key of its own.
   std::optional<Placement> place(KeySym keysym, bool typed = false);
-  // Told the keysyms of a text in the order they will be typed: the layout
+  // Told the keysyms of a text in the order they will be typed (a keysym
+  // repeated in a row may be told once): the layout
   // is read once for the whole text, and the keys it lacks are bound in
   // batches by looking ahead. A stroke that is not the text's next keysym
   // (nor a later one) ends the plan: from then on each stroke reads the

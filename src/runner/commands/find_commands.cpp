@@ -277,10 +277,7 @@ class RecognitionHandlers : public RowHandlers {
 
 }  // namespace
 
-namespace {
-
-// Whether any "找图" row searches by template matching (any mode letter
-// but A, B, C and M).
+// Template matching is every mode letter but A, B, C and M.
 bool HasTemplateMatchRow(const RowStore& rows) {
   return rows.inspect([](const PackedRows& all) {
     for (size_t i = 0; i < all.size(); ++i) {
@@ -291,8 +288,6 @@ bool HasTemplateMatchRow(const RowStore& rows) {
     return false;
   });
 }
-
-}  // namespace
 
 int32_t ApplyFindResult(ScriptRunner& runner, input::InputOps& ops, int32_t row, SearchResult found,
                         bool background) {
