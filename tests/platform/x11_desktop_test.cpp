@@ -198,8 +198,8 @@ TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
 TEST_F(X11, ATextNeedingMoreKeysThanAreSpareArrivesWhole) {
   // 40 characters the layout lacks, more than there are spare keycodes,
   // in an order that keeps needing other ones, with a key of its own in
-  // the middle: the keymap changes in batches, and every character
-  // arrives as itself.
+  // the middle and characters repeated in a row: the keymap changes in
+  // batches, and every character arrives as itself.
   const std::u32string chinese = U"一二三四五六七八九十百千万上下左右前后东西南北春夏秋冬金木水火土日月星云风雨雪山川海";
   std::u32string text;
   std::string expected;
@@ -211,7 +211,8 @@ TEST_F(X11, ATextNeedingMoreKeysThanAreSpareArrivesWhole) {
   };
   std::mt19937 random(5);
   for (int i = 0; i < 240; ++i) {
-    add(chinese[random() % chinese.size()]);
+    char32_t c = chinese[random() % chinese.size()];
+    for (int k = 0; k < (i % 11 == 0 ? 3 : 1); ++k) add(c);
     if (i % 7 == 0) add(U"aZ5 é"[i % 5]);
   }
   std::string utf8;
@@ -291,6 +292,7 @@ TEST_F(X11, CapturesShowWhatIsOnTheScreen) {
   testing::PixelFunction picture = Noise(5);
   ProbeWithPicture shown(picture, 61, 40, "300,200");
   ASSERT_NE(shown.window, 0);
+  desktop->prepareCapture();  // the memory readied beforehand changes nothing
   BmpImage screen = desktop->captureScreen();
   ASSERT_EQ(screen.size(), kBmpHeadersSize + BmpStride(1280, 24) * 1024);
   EXPECT_EQ(PixelOf(screen, 300, 200), picture(0, 0));
