@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/project/program_folder.h"
+#include "vision/template_search.h"
 
 namespace quillon::vision {
 namespace {
@@ -45,6 +46,8 @@ class Loader {
 
   std::mutex mutex;
   std::function<void(const std::string&)> reporter;
+
+  bool loaded() const { return library_ != nullptr; }
 
   void load() {
     if (tried_) return;
@@ -103,8 +106,12 @@ void PreloadBridge() {
       // Only loaded: a library that cannot be loaded is reported when a
       // search asks for it, as without the preload.
       Loader& loader = TheLoader();
-      std::lock_guard lock(loader.mutex);
-      loader.load();
+      {
+        std::lock_guard lock(loader.mutex);
+        loader.load();
+        if (!loader.loaded()) return;
+      }
+      WarmTemplateMatch();
     });
   });
 }

@@ -17,7 +17,8 @@ void* BridgeExport(const char* name);
 
 // Starts loading the library on a thread of its own, so that a script that
 // is about to match does not wait for it at its first such row (the
-// library brings OpenCV and many libraries with it). Does nothing once
+// library brings OpenCV and many libraries with it), and has it match once
+// so that OpenCV is set up too. Does nothing once
 // started; a search that comes while it loads waits for it. A library that
 // cannot be loaded is reported when an export is asked for, not here.
 void PreloadBridge();
