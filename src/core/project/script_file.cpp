@@ -1,6 +1,7 @@
 #include "core/project/script_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/huge_pages.h"
 #include "core/rows/row_store.h"
@@ -17,19 +18,28 @@ constexpr std::size_t kHeaderSize = 17;  // marker and four 32-bit fields
 void AppendRecord(std::string& out, char marker, std::string_view text) {
   static constexpr char kFields[16] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF',
                                        0,      0,      0,      0,      0,      0,      0,      0};
-  out.push_back(marker);
-  out.append(kFields, sizeof kFields);
-  // Only the start of a long text can be written: only that is converted,
-  // cut before a character that it would split. Every whole character
-  // takes at most four bytes here for one byte there.
-  std::size_t end = std::min(text.size(), 4 * kMaxCellBytes + 4);
-  for (int back = 0; back < 3 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) {
-    --end;
+  char header[kHeaderSize];
+  header[0] = marker;
+  std::memcpy(header + 1, kFields, sizeof kFields);
+  out.append(header, sizeof header);
+  // Most texts are short and plain: they are the same in GB18030.
+  bool ascii = text.size() <= kMaxCellBytes &&
+               std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    out.append(text);
+  } else {
+    // Only the start of a long text can be written: only that is
+    // converted, cut before a character that it would split. Every whole
+    // character takes at most four bytes here for one byte there.
+    std::size_t end = std::min(text.size(), 4 * kMaxCellBytes + 4);
+    for (int back = 0; back < 3 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+         ++back) {
+      --end;
+    }
+    std::string gb = Utf8ToGb18030(text.substr(0, end));
+    out.append(CutGb18030(gb, kMaxCellBytes));
   }
-  std::string gb = Utf8ToGb18030(text.substr(0, end));
-  out.append(CutGb18030(gb, kMaxCellBytes));
-  out.push_back('\0');
-  out.push_back('\0');
+  out.append(2, '\0');
 }
 
 void AppendRow(std::string& out, const RowView& row) {
