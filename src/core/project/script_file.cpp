@@ -1,6 +1,10 @@
 #include "core/project/script_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/huge_pages.h"
@@ -79,11 +83,7 @@ std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes) {
   return rows;
 }
 
-PackedRows DecodeScriptRows(std::string_view bytes) {
-  PackedRows rows;
-  ScriptRow row;       // the current row, put in once it is complete
-  bool open = false;   // whether there is a current row
-  int next_column = kColumnCount;
+size_t ScriptDecoder::parse(std::string_view bytes) {
   std::size_t p = 0;
   while (bytes.size() - p >= kHeaderSize + 2) {
     std::size_t text_end = bytes.find('\0', p + kHeaderSize);
@@ -95,17 +95,38 @@ PackedRows DecodeScriptRows(std::string_view bytes) {
     p = second_end + 1;
 
     if (marker == kRowMarker) {
-      if (open) rows.push_back(row);
-      for (std::string& cell : row) cell.clear();
-      row[kBookmarkColumn] = Gb18030ToUtf8(text);
-      open = true;
-      next_column = 1;
-    } else if (next_column < kColumnCount) {
-      row[static_cast<std::size_t>(next_column++)] = Gb18030ToUtf8(text);
+      if (open_) rows_.push_back(row_);
+      for (std::string& cell : row_) cell.clear();
+      row_[kBookmarkColumn] = Gb18030ToUtf8(text);
+      open_ = true;
+      next_column_ = 1;
+    } else if (next_column_ < kColumnCount) {
+      row_[static_cast<std::size_t>(next_column_++)] = Gb18030ToUtf8(text);
     }
   }
-  if (open) rows.push_back(row);
-  return rows;
+  return p;
+}
+
+void ScriptDecoder::feed(std::string_view bytes) {
+  if (rest_.empty()) {
+    rest_.assign(bytes.substr(parse(bytes)));
+    return;
+  }
+  rest_.append(bytes);
+  rest_.erase(0, parse(rest_));
+}
+
+PackedRows ScriptDecoder::finish() {
+  if (open_) rows_.push_back(row_);
+  open_ = false;
+  rest_.clear();
+  return std::move(rows_);
+}
+
+PackedRows DecodeScriptRows(std::string_view bytes) {
+  ScriptDecoder decoder;
+  decoder.feed(bytes);
+  return decoder.finish();
 }
 
 bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::path& path) {
@@ -118,6 +139,27 @@ bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
 
 void LoadScriptFile(std::string_view bytes, RowStore& target) {
   target.assign(DecodeScriptRows(bytes));
+}
+
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, RowStore& target) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ScriptDecoder decoder;
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string error = std::strerror(errno);
+      ::close(fd);
+      return error;  // the rows stay as they were
+    }
+    if (n == 0) break;
+    decoder.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  target.assign(decoder.finish());
+  return std::nullopt;
 }
 
 }  // namespace quillon

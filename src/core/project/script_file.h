@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,34 @@ std::string EncodeScriptFile(const PackedRows& rows);
 std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes);
 PackedRows DecodeScriptRows(std::string_view bytes);
 
+// Decodes a file given a piece at a time, as DecodeScriptRows decodes it
+// whole: a record may be split between two pieces.
+class ScriptDecoder {
+ public:
+  void feed(std::string_view bytes);
+  PackedRows finish();
+
+ private:
+  // Takes the complete records at the start of the bytes; how many bytes
+  // they took.
+  size_t parse(std::string_view bytes);
+
+  PackedRows rows_;
+  ScriptRow row_;          // the current row, put in once it is complete
+  bool open_ = false;      // whether there is a current row
+  int next_column_ = kColumnCount;
+  std::string rest_;       // the start of a record the next piece completes
+};
+
 // Writes the whole file anew, atomically: a failed write leaves the old file.
 bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::path& path);
 bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path);
 
 // Replaces every row of the target by the rows the bytes describe.
 void LoadScriptFile(std::string_view bytes, RowStore& target);
+// The same from a file, read a piece at a time so that loading never holds
+// the whole file; an error text, with the rows left alone, when it cannot
+// be read.
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, RowStore& target);
 
 }  // namespace quillon

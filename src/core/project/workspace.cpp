@@ -57,9 +57,7 @@ std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::pat
     if (onNotice) onNotice("该目录下没有脚本文件，已打开空脚本");
     return std::nullopt;
   }
-  FileBytes bytes = ReadFileBytes(file);
-  if (!bytes.bytes) return file.string() + ": " + bytes.error;
-  LoadScriptFile(*bytes.bytes, rows_);
+  if (std::optional<std::string> error = ReadScriptFile(file, rows_)) return file.string() + ": " + *error;
   return std::nullopt;
 }
 
