@@ -155,7 +155,7 @@ TEST(ScriptFile, ARecordSplitBetweenPiecesDecodesAsWhole) {
   }
 }
 
-TEST(ScriptFile, LoadingAFileReadsItWholeOrLeavesTheRows) {
+TEST(ScriptFile, LargeFilesLoadAndSaveInPiecesOrLeaveTheRows) {
   testing::TempFolder folder;
   std::vector<ScriptRow> rows;
   // More than one piece of the reader, with records across its seams.
@@ -165,6 +165,9 @@ TEST(ScriptFile, LoadingAFileReadsItWholeOrLeavesTheRows) {
   EXPECT_EQ(ReadScriptFile(folder / "脚本.edb", store), std::nullopt);
   ASSERT_EQ(store.count(), 20000);
   EXPECT_EQ(store.text(19999, 2), "第19999行");
+  // Saved a piece at a time, it is the same file again.
+  ASSERT_TRUE(SaveScriptFile(store, folder / "again.edb"));
+  EXPECT_EQ(ReadFileBytes(folder / "again.edb").bytes, ReadFileBytes(folder / "脚本.edb").bytes);
 
   for (std::filesystem::path bad : {folder / "missing.edb", folder.path()}) {
     SCOPED_TRACE(bad.string());

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/huge_pages.h"
 #include "core/rows/row_store.h"
 #include "core/text/encoding.h"
 #include "core/text/file_io.h"
@@ -64,14 +63,6 @@ std::string EncodeScriptFile(const std::vector<ScriptRow>& rows) {
     for (int c = 0; c < kColumnCount; ++c) view[static_cast<size_t>(c)] = row[static_cast<size_t>(c)];
     AppendRow(out, view);
   }
-  return out;
-}
-
-std::string EncodeScriptFile(const PackedRows& rows) {
-  std::string out;
-  out.reserve(rows.size() * kTypicalRowBytes);
-  PreferHugePages(out.data(), out.capacity());
-  for (size_t i = 0; i < rows.size(); ++i) AppendRow(out, rows.view(i));
   return out;
 }
 
@@ -134,7 +125,22 @@ bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::p
 }
 
 bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
-  return WriteFileAtomically(path, rows.inspect([](const PackedRows& all) { return EncodeScriptFile(all); }));
+  // Written a megabyte at a time: a large script is never held twice.
+  constexpr size_t kPiece = size_t{1} << 20;
+  return rows.inspect([&](const PackedRows& all) {
+    return WriteFileAtomically(path, [&](const ByteSink& write) {
+      std::string piece;
+      piece.reserve(kPiece + kTypicalRowBytes);
+      for (size_t i = 0; i < all.size(); ++i) {
+        AppendRow(piece, all.view(i));
+        if (piece.size() >= kPiece) {
+          if (!write(piece)) return false;
+          piece.clear();
+        }
+      }
+      return write(piece);
+    });
+  });
 }
 
 void LoadScriptFile(std::string_view bytes, RowStore& target) {

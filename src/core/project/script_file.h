@@ -23,7 +23,6 @@ inline constexpr std::size_t kMaxCellBytes = 259;
 // A cell longer than kMaxCellBytes in GB18030 is cut at its last whole
 // character that fits.
 std::string EncodeScriptFile(const std::vector<ScriptRow>& rows);
-std::string EncodeScriptFile(const PackedRows& rows);
 
 // Reads what the bytes hold: a record cut short at the end is ignored, a
 // cell before any row or past the last column is ignored, any marker other
