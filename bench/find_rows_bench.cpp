@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/project/dialogs.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
@@ -42,31 +43,14 @@ using namespace quillon;
 
 namespace {
 
+using bench::SilentDialogs;
+using bench::Median;
+using bench::Ms;
+
 constexpr int kWidth = 1920, kHeight = 1080, kPicture = 40, kPictureX = 1800, kPictureY = 1000;
 constexpr int kRowsPerRun = 8;
 constexpr int kIdleMs = 1500;
 const char* const kModes[] = {"A", "B", "C", "D"};
-
-class SilentDialogs : public Dialogs {
- public:
-  bool askYesNo(std::string_view, std::string_view) override { return false; }
-  std::optional<std::string> askText(std::string_view, std::string_view) override { return std::nullopt; }
-  std::string chooseFolder(std::string_view, std::string_view) override { return {}; }
-
- protected:
-  void showMessage(std::string_view, std::string_view) override {}
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Ms(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string Query(const std::string& mode) { return (mode == "A" ? "A" : mode + "90") + "-0,0,0,0"; }
 

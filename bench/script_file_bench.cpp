@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/project/script_file.h"
 #include "core/rows/row_store.h"
 #include "core/text/file_io.h"
@@ -27,10 +28,7 @@ using namespace quillon;
 
 namespace {
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
 
 double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();

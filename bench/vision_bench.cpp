@@ -18,6 +18,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench_support.h"
 #include "support/xvfb.h"
 #include "platform/x11/x11_desktop.h"
 #include "vision/anchor_search.h"
@@ -30,18 +31,10 @@ using namespace quillon;
 
 namespace {
 
+using bench::Median;
+using bench::Ms;
+
 constexpr int kWidth = 1920, kHeight = 1080, kPicture = 40;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Ms(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The floor and each operation are timed in turn, round after round, so
 // that both see the same state of a machine whose speed wanders; ratios
