@@ -12,22 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "vision/bmp.h"
 
 namespace quillon::bench {
 
 inline constexpr int kFrameWidth = 1920, kFrameHeight = 1080;
-
-inline double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-inline double Ms(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Each round takes the better of two runs of the operation and of three of
 // the floor, so both run with warm caches; ratios are taken round by round.

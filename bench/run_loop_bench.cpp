@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "bench_support.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
 #include "platform/null/null_desktop.h"
@@ -14,17 +15,9 @@
 
 namespace {
 
+using quillon::bench::SilentDialogs;
+
 using namespace quillon;
-
-class SilentDialogs : public Dialogs {
- public:
-  bool askYesNo(std::string_view, std::string_view) override { return false; }
-  std::optional<std::string> askText(std::string_view, std::string_view) override { return std::nullopt; }
-  std::string chooseFolder(std::string_view, std::string_view) override { return {}; }
-
- protected:
-  void showMessage(std::string_view, std::string_view) override {}
-};
 
 long ResidentKilobytes() {
   std::ifstream statm("/proc/self/statm");

@@ -59,15 +59,24 @@ std::unique_ptr<quillon::platform::Desktop> OpenDesktop() {
 }
 
 void PrintRows(const quillon::RowStore& rows) {
-  std::string out;
-  for (const quillon::ScriptRow& row : rows.rows()) {
-    for (int column = 0; column < quillon::kColumnCount; ++column) {
-      if (column > 0) out += '\t';
-      out += EscapeCell(row[static_cast<size_t>(column)]);
+  // Read where the rows lie, not copied out first: a script may have a
+  // million of them.
+  rows.inspect([](const quillon::PackedRows& all) {
+    std::string out;
+    for (size_t i = 0; i < all.size(); ++i) {
+      quillon::RowView row = all.view(i);
+      for (int column = 0; column < quillon::kColumnCount; ++column) {
+        if (column > 0) out += '\t';
+        out += EscapeCell(row[static_cast<size_t>(column)]);
+      }
+      out += '\n';
+      if (out.size() >= (1 << 20)) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
     }
-    out += '\n';
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  });
 }
 
 void PrintVariables(const quillon::VariableStore& variables) {
@@ -99,6 +108,9 @@ int main(int argc, char** argv) {
   StderrDialogs dialogs;
   std::unique_ptr<platform::Desktop> desktop = OpenDesktop();
   ProjectWorkspace workspace(ProgramFolder(), rows, dialogs);
+  // Made before the script is read, so that what it readies for the first
+  // rows is readied while the script loads.
+  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
   if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
     std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
     return kExitUsage;
@@ -110,7 +122,7 @@ int main(int argc, char** argv) {
     return findings.empty() ? kExitDone : kExitFindings;
   }
 
-  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
+  engine.Prepare();
   ScriptRunner& runner = engine.runner();
   if (options.bind) runner.setBoundWindow(*options.bind);
   if (options.trace) runner.setTraceSink(StderrTrace());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/text/ascii.h"
@@ -284,14 +283,17 @@ void Play(const SendKeysStep& step, platform::Desktop& desktop) {
   }
 }
 
-// The characters a text types, each once, in the order they first come.
+// The characters a text types one by one, in order, a character repeated
+// in a row told once (the keyboard keeps it ready for its repeats): a
+// "{a 9999}" makes one character, not 9999.
 std::u32string TypedCharacters(std::string_view text) {
   std::u32string characters;
-  std::unordered_set<char32_t> seen;
   SendKeysReader reader(text);
   while (std::optional<SendKeysRun> run = reader.next()) {
     char32_t c = static_cast<char32_t>(run->step.value);
-    if (run->step.kind == SendKeysStep::kCharacter && seen.insert(c).second) characters += c;
+    bool own_key = run->step.modifiers != 0 && UsKeyFor(c);  // pressed with its modifiers instead
+    if (run->step.kind != SendKeysStep::kCharacter || own_key) continue;
+    if (run->count > 0 && (characters.empty() || characters.back() != c)) characters += c;
   }
   return characters;
 }

@@ -113,8 +113,10 @@ class Desktop {
   virtual int32_t keyState(int32_t vk) = 0;
   // Types one character, whatever the keyboard layout.
   virtual void typeUnicode(char32_t codepoint) = 0;
-  // Told the characters a text is about to type, so that whatever the
-  // keyboard has to be made ready for them is done before the first key.
+  // Told the characters a text is about to type with typeUnicode, in the
+  // order it types them (a character repeated in a row told once), so that the keyboard is made ready for them with
+  // as few changes as it can (looking ahead) and before the keys that need
+  // them.
   virtual void prepareTyping(std::u32string_view /*characters*/) {}
 
   // Windows.
@@ -132,6 +134,10 @@ class Desktop {
   // it (covered parts show what covers them, parts off the screen are
   // black), with the window's outer corner as (0, 0).
   virtual BmpImage captureScreen() = 0;
+  // Readies the memory a whole-screen capture works in (on both sides of
+  // the connection), so that the first capture of the process costs what
+  // the ones after it do. For a thread of its own before a run starts.
+  virtual void prepareCapture() {}
   virtual BmpImage captureWindow(WindowHandle window) = 0;
   // The second ways, for when those fail: the top-left width x height of
   // the screen read another way, at `bits` per pixel (0 means 24); a

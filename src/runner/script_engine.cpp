@@ -6,6 +6,9 @@
 #include "runner/commands/find_commands.h"
 #include "runner/commands/flow_commands.h"
 #include "runner/commands/input_commands.h"
+#include "vision/bridge_loader.h"
+#include "vision/palette_search.h"
+#include "vision/scratch.h"
 
 namespace quillon {
 
@@ -23,6 +26,26 @@ ScriptEngine::ScriptEngine(RowStore& rows, ProjectWorkspace& project, Dialogs& d
     if (components_.dm->enabled()) components_.dm->UseDict(0);
   });
   runner_.addRunStartHook([this] { components_.recognizer->FreeAllCdsFile(); });
+  Prepare();
+}
+
+ScriptEngine::~ScriptEngine() {
+  if (preparer_.joinable()) preparer_.join();
+}
+
+void ScriptEngine::Prepare() {
+  if (HasTemplateMatchRow(runner_.rows())) vision::PreloadBridge();
+  // The memory stays ready once it is: once per engine.
+  if (preparer_.joinable()) return;
+  preparer_ = std::thread([&desktop = runner_.desktop()] {
+    desktop.prepareCapture();
+    // The searches' working copy of a screen capture: four bytes a pixel.
+    platform::Size screen = desktop.screenSize();
+    if (screen.width > 0 && screen.height > 0) {
+      vision::PrepareScratch(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
+    }
+    vision::PaletteIndex(0, 0, 0);  // the colour table of picture mode A is built on its first use
+  });
 }
 
 TraceSink StderrTrace() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <thread>
+
 #include "input/input_ops.h"
 #include "plugins/components.h"
 #include "runner/script_runner.h"
@@ -21,6 +23,7 @@ class ScriptEngine {
   // engine; the components become the engine's.
   ScriptEngine(RowStore& rows, ProjectWorkspace& project, Dialogs& dialogs, platform::Desktop& desktop,
                plugins::Components components);
+  ~ScriptEngine();
   ScriptEngine(const ScriptEngine&) = delete;
   ScriptEngine& operator=(const ScriptEngine&) = delete;
 
@@ -28,6 +31,12 @@ class ScriptEngine {
   input::InputOps& input() { return input_; }
   plugins::DmComponent& dm() { return *components_.dm; }
   plugins::Recognizer& recognizer() { return *components_.recognizer; }
+
+  // Readies, on threads of their own, what the first rows of a run would
+  // otherwise wait for: the memory of a screen capture, and the vision
+  // library when the script has template-matching rows. The engine does it
+  // when it is made; call it again once another script is loaded.
+  void Prepare();
 
   // F5 and F6.
   bool StartRun() { return runner_.StartRun(); }
@@ -38,6 +47,7 @@ class ScriptEngine {
   input::InputOps input_;
   // Last, so it goes first: its worker uses everything above.
   ScriptRunner runner_;
+  std::thread preparer_;  // joined before anything else goes
 };
 
 // A trace sink that writes each line to standard error.

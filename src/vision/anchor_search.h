@@ -12,8 +12,8 @@ namespace quillon::vision {
 // Mode C: compares packed colour values (R + 256 G + 65536 B) starting from
 // a random pixel of the picture, and accepts a position once enough of the
 // picture's pixels agree. A similarity whose flag is off counts as 100.
-// Returns the picture's top-left corner, which may lie left of or above
-// the image when the picture hangs over its edge.
+// Returns the picture's top-left corner; only positions where the whole
+// picture lies on the image are accepted.
 //
 // `pump`, when given, is called now and then during the search (at most
 // every 10 ms) so that the calling thread's windows stay responsive. `stop`
@@ -30,11 +30,10 @@ SearchResult RandomAnchorSearch(std::string_view image, std::string_view picture
 // Which position it returns depends only on the anchor: positions are taken
 // column by column, x outer, y inner, and the first whose pixel is within
 // the tolerance of the anchor's colour and at which enough of the picture's
-// pixels agree wins. The pixels compared for a position are those of the
-// picture's columns that lie inside the image, down to the image's bottom
-// edge; none when the picture's top would lie above the image. How the
-// search looks at them (the least likely to agree first, giving up as soon
-// as enough of them disagree) does not change which position wins.
+// pixels agree wins. Positions where the picture would hang over an edge
+// of the image are passed over. How the search looks at the pixels (the
+// least likely to agree first, giving up as soon as enough of them
+// disagree) does not change which position wins.
 SearchResult AnchorSearch(std::string_view image, std::string_view picture, int32_t anchor_x, int32_t anchor_y,
                           int32_t colour_similarity, int32_t count_similarity, const std::function<void()>& pump = {},
                           const StopCheck& stop = {});

@@ -7,8 +7,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "core/project/program_folder.h"
+#include "vision/template_search.h"
 
 namespace quillon::vision {
 namespace {
@@ -20,7 +22,7 @@ class Loader {
   // The export's address, or null with, the first time, the reason.
   void* resolve(const char* name, std::optional<std::string>& message) {
     if (auto it = exports_.find(name); it != exports_.end()) return it->second;
-    if (!tried_) load();
+    load();
     if (!library_) {
       // One message for the library, naming the function first asked for.
       if (!library_reported_) {
@@ -45,8 +47,10 @@ class Loader {
   std::mutex mutex;
   std::function<void(const std::string&)> reporter;
 
- private:
+  bool loaded() const { return library_ != nullptr; }
+
   void load() {
+    if (tried_) return;
     tried_ = true;
     std::string own = (ExecutableFolder() / kLibrary).string();
     library_ = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -59,6 +63,7 @@ class Loader {
     }
   }
 
+ private:
   std::optional<std::string> once(std::string message) {
     if (!reported_.insert(message).second) return std::nullopt;
     return message;
@@ -83,6 +88,32 @@ void SetBridgeReporter(std::function<void(const std::string&)> reporter) {
   Loader& loader = TheLoader();
   std::lock_guard lock(loader.mutex);
   loader.reporter = std::move(reporter);
+}
+
+void PreloadBridge() {
+  // Joined when the program ends, so that no load is cut off halfway.
+  struct Preloader {
+    std::thread thread;
+    ~Preloader() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  TheLoader();  // made first, so that it is still there when the preload is joined
+  static Preloader preloader;
+  static std::once_flag started;
+  std::call_once(started, [] {
+    preloader.thread = std::thread([] {
+      // Only loaded: a library that cannot be loaded is reported when a
+      // search asks for it, as without the preload.
+      Loader& loader = TheLoader();
+      {
+        std::lock_guard lock(loader.mutex);
+        loader.load();
+        if (!loader.loaded()) return;
+      }
+      WarmTemplateMatch();
+    });
+  });
 }
 
 void* BridgeExport(const char* name) {

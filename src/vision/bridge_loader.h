@@ -15,6 +15,14 @@ void SetBridgeReporter(std::function<void(const std::string& message)> reporter)
 // Nothing (after one report) when the library or the export is missing.
 void* BridgeExport(const char* name);
 
+// Starts loading the library on a thread of its own, so that a script that
+// is about to match does not wait for it at its first such row (the
+// library brings OpenCV and many libraries with it), and has it match once
+// so that OpenCV is set up too. Does nothing once
+// started; a search that comes while it loads waits for it. A library that
+// cannot be loaded is reported when an export is asked for, not here.
+void PreloadBridge();
+
 // The export as a function pointer of its type in glimmer.h.
 template <typename Function>
 Function* Bridge(const char* name) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "vision/bmp.h"
+#include "vision/scratch.h"
 
 namespace quillon::vision {
 namespace {
@@ -51,7 +53,8 @@ const std::array<uint8_t, 32768>& Cells() {
 struct IndexImage {
   int32_t width = 0, height = 0;
   size_t stride = 0;
-  std::string bytes;  // bottom row first, rows padded with index 0
+  std::optional<Scratch> scratch;  // holds the bytes
+  std::string_view bytes;          // bottom row first, rows padded with index 0
 };
 
 // Reduces a 24-bit BMP straight from its rows, other images after decoding.
@@ -61,13 +64,16 @@ IndexImage Reduce(std::string_view bytes) {
   auto fill = [&](int32_t width, int32_t height, auto&& pixel_row) {
     out.width = width, out.height = height;
     out.stride = static_cast<size_t>(width) + static_cast<size_t>((4 - width % 4) % 4);
-    out.bytes.assign(out.stride * static_cast<size_t>(height), '\0');
+    const size_t size = out.stride * static_cast<size_t>(height);
+    char* bytes = out.scratch.emplace(size).as<char>();
+    out.bytes = std::string_view(bytes, size);
     for (int32_t row = 0; row < height; ++row) {  // row 0 is the bottom row
       const uint8_t* in = pixel_row(row);
-      char* to = out.bytes.data() + out.stride * static_cast<size_t>(row);
+      char* to = bytes + out.stride * static_cast<size_t>(row);
       for (int32_t x = 0; x < width; ++x, in += 3) {
         to[x] = static_cast<char>(cells[static_cast<size_t>((in[2] >> 3) << 10 | (in[1] >> 3) << 5 | in[0] >> 3)]);
       }
+      std::memset(to + width, 0, out.stride - static_cast<size_t>(width));
     }
   };
   std::optional<BmpLayout> layout = ReadBmpLayout(bytes);
@@ -99,8 +105,8 @@ SearchResult RowStripSearch(std::string_view image_bytes, std::string_view pictu
   if (image.bytes.empty() || picture.bytes.empty()) return {};
   const size_t w = static_cast<size_t>(picture.width);
   const size_t g = image.stride;
-  const std::string& haystack = image.bytes;
-  auto row = [&](int32_t j) { return std::string_view(picture.bytes).substr(picture.stride * static_cast<size_t>(j), w); };
+  const std::string_view haystack = image.bytes;
+  auto row = [&](int32_t j) { return picture.bytes.substr(picture.stride * static_cast<size_t>(j), w); };
   // The rows above the first are compared, the least like the first row
   // first: where the screen repeats the first row (a flat background) they
   // turn a false occurrence away at once. All must agree, whatever the order.
@@ -123,7 +129,7 @@ SearchResult RowStripSearch(std::string_view image_bytes, std::string_view pictu
     bool all = true;
     for (size_t k = 0; k < rows.size() && all; ++k) {
       size_t from = at + g * static_cast<size_t>(rows[k].second);
-      all = from + w <= haystack.size() && std::string_view(haystack).substr(from, w) == row(rows[k].second);
+      all = from + w <= haystack.size() && haystack.substr(from, w) == row(rows[k].second);
       if (poll(w)) return {};
     }
     if (all) {

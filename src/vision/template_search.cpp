@@ -40,6 +40,19 @@ SearchResult TemplateMatchSearch(const std::string& image_file, const std::strin
   return {};
 }
 
+void WarmTemplateMatch() {
+  auto* match = QUILLON_BRIDGE(OCV_matchTemplate);
+  if (!match) return;
+  // Large enough to be matched the way a screen is (by transforms, on
+  // several threads).
+  constexpr int kEightBitsThreeChannels = 16;
+  MatObject image, picture, result;
+  image.create(256, 256, kEightBitsThreeChannels);
+  picture.create(40, 40, kEightBitsThreeChannels);
+  result.create(0, 0, 5);
+  if (image.handle() && picture.handle() && result.handle()) match(image.handle(), picture.handle(), result.handle(), 5);
+}
+
 bool ScoreReaches(double score, double threshold) { return score - threshold >= -0.0000001; }
 
 std::string TemporaryCaptureFile::Name(unsigned (&random)[5]) {

@@ -9,6 +9,12 @@
 
 namespace quillon::vision {
 
+// One small match through the vision bridge, its result thrown away:
+// OpenCV sets up its threads and tables on its first match, which the first
+// search of a script then need not wait for. Nothing when the bridge is
+// missing.
+void WarmTemplateMatch();
+
 // Mode D: the best match of the picture in the image by the vision bridge's
 // template matching (method 5, normalised correlation coefficient, unless
 // another is asked for), accepted when its score reaches the threshold

@@ -76,6 +76,17 @@ TEST(Encoding, AnyBytesComeBackAsTheyWere) {
   }
 }
 
+TEST(Encoding, EveryTwoByteCodeComesBack) {
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned second = 0x40; second <= 0xFE; ++second) {
+      std::string gb = {'<', static_cast<char>(lead), static_cast<char>(second), '>'};
+      std::string text = Gb18030ToUtf8(gb);
+      ASSERT_TRUE(IsValidUtf8(text));
+      ASSERT_EQ(Utf8ToGb18030(text), gb) << lead << " " << second;
+    }
+  }
+}
+
 TEST(Encoding, TextThatIsNotUtf8WritesQuestionMarks) {
   EXPECT_EQ(Utf8ToGb18030("a\xC3"), "a?");
   EXPECT_EQ(Utf8ToGb18030("\xFF\xFE" "z"), "??z");

@@ -31,7 +31,7 @@ TEST(ScriptFile, WaitRowIsTheDocumentedBytes) {
 }
 
 TEST(ScriptFile, EmptyListIsAnEmptyFile) {
-  EXPECT_EQ(EncodeScriptFile({}), "");
+  EXPECT_EQ(EncodeScriptFile(std::vector<ScriptRow>{}), "");
   EXPECT_TRUE(DecodeScriptFile("").empty());
 }
 
@@ -137,6 +137,45 @@ TEST(ScriptFile, BookmarksThatDifferInBytesWithoutCharactersStayApart) {
   EXPECT_EQ(FindBookmark(store, store.text(0, kBookmarkColumn)), 0);
 }
 
+TEST(ScriptFile, ARecordSplitBetweenPiecesDecodesAsWhole) {
+  std::string bytes = EncodeScriptFile({Row({"标记", "等待", "1"}), Row({"", "字符输入", "你好 world"})});
+  PackedRows whole = DecodeScriptRows(bytes);
+  ASSERT_EQ(whole.size(), 2u);
+  for (size_t first = 0; first <= bytes.size(); ++first) {
+    for (size_t second : {first, (first + bytes.size()) / 2}) {
+      SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+      ScriptDecoder decoder;
+      decoder.feed(std::string_view(bytes).substr(0, first));
+      decoder.feed(std::string_view(bytes).substr(first, second - first));
+      decoder.feed(std::string_view(bytes).substr(second));
+      PackedRows pieces = decoder.finish();
+      ASSERT_EQ(pieces.size(), whole.size());
+      for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(pieces.row(i), whole.row(i));
+    }
+  }
+}
+
+TEST(ScriptFile, LargeFilesLoadAndSaveInPiecesOrLeaveTheRows) {
+  testing::TempFolder folder;
+  std::vector<ScriptRow> rows;
+  // More than one piece of the reader, with records across its seams.
+  for (int i = 0; i < 20000; ++i) rows.push_back(Row({"", "字符输入", "第" + std::to_string(i) + "行"}));
+  ASSERT_TRUE(SaveScriptFile(rows, folder / "脚本.edb"));
+  RowStore store;
+  EXPECT_EQ(ReadScriptFile(folder / "脚本.edb", store), std::nullopt);
+  ASSERT_EQ(store.count(), 20000);
+  EXPECT_EQ(store.text(19999, 2), "第19999行");
+  // Saved a piece at a time, it is the same file again.
+  ASSERT_TRUE(SaveScriptFile(store, folder / "again.edb"));
+  EXPECT_EQ(ReadFileBytes(folder / "again.edb").bytes, ReadFileBytes(folder / "脚本.edb").bytes);
+
+  for (std::filesystem::path bad : {folder / "missing.edb", folder.path()}) {
+    SCOPED_TRACE(bad.string());
+    EXPECT_NE(ReadScriptFile(bad, store), std::nullopt);
+    EXPECT_EQ(store.count(), 20000);
+  }
+}
+
 TEST(ScriptFile, LoadReplacesTheRows) {
   RowStore store;
   store.insertRow(-1, Row({"old"}));
@@ -166,7 +205,7 @@ TEST(ScriptFile, FailedSaveKeepsThePreviousFile) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(*ReadFileBytes(file).bytes, before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary left
-  EXPECT_FALSE(SaveScriptFile({}, folder / "missing" / "脚本.edb"));
+  EXPECT_FALSE(SaveScriptFile(std::vector<ScriptRow>{}, folder / "missing" / "脚本.edb"));
 }
 
 }  // namespace

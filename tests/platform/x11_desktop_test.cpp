@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <thread>
 
+#include "core/text/encoding.h"
 #include "input/input_ops.h"
 #include "support/images.h"
 
@@ -192,6 +195,37 @@ TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
   EXPECT_EQ(desktop->keyState(20) & 1, 0);
 }
 
+TEST_F(X11, ATextNeedingMoreKeysThanAreSpareArrivesWhole) {
+  // 40 characters the layout lacks, more than there are spare keycodes,
+  // in an order that keeps needing other ones, with a key of its own in
+  // the middle and characters repeated in a row: the keymap changes in
+  // batches, and every character arrives as itself.
+  const std::u32string chinese = U"一二三四五六七八九十百千万上下左右前后东西南北春夏秋冬金木水火土日月星云风雨雪山川海";
+  std::u32string text;
+  std::string expected;
+  auto add = [&](char32_t c) {
+    text += c;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+    expected += (expected.empty() ? "" : " ") + std::string(hex);
+  };
+  std::mt19937 random(5);
+  for (int i = 0; i < 240; ++i) {
+    char32_t c = chinese[random() % chinese.size()];
+    for (int k = 0; k < (i % 11 == 0 ? 3 : 1); ++k) add(c);
+    if (i % 7 == 0) add(U"aZ5 é"[i % 5]);
+  }
+  std::string utf8;
+  for (char32_t c : text.substr(0, text.size() / 2)) AppendUtf8(utf8, c);
+  utf8 += "{TAB}";
+  for (char32_t c : text.substr(text.size() / 2)) AppendUtf8(utf8, c);
+  desktop->setCursorPos(150, 150);
+  input::MissingComponent none;
+  input::InputOps ops(*desktop, {&none, &none, &none});
+  ops.SendKeysText(utf8);
+  EXPECT_EQ(typed(), expected);
+}
+
 TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
   Subprocess other({ProbePath(), "--at", "600,100"});  // takes the focus
   std::optional<std::string> ready = other.readLine(5s);
@@ -258,6 +292,7 @@ TEST_F(X11, CapturesShowWhatIsOnTheScreen) {
   testing::PixelFunction picture = Noise(5);
   ProbeWithPicture shown(picture, 61, 40, "300,200");
   ASSERT_NE(shown.window, 0);
+  desktop->prepareCapture();  // the memory readied beforehand changes nothing
   BmpImage screen = desktop->captureScreen();
   ASSERT_EQ(screen.size(), kBmpHeadersSize + BmpStride(1280, 24) * 1024);
   EXPECT_EQ(PixelOf(screen, 300, 200), picture(0, 0));

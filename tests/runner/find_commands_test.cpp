@@ -288,5 +288,28 @@ TEST_F(Find, TraceSaysWhyASearchFailed) {
                    }));
 }
 
+TEST(TemplateMatchRows, OnlyPictureRowsOfATemplateMatchingModeCount) {
+  struct Case {
+    const char* name;
+    std::vector<ScriptRow> rows;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"no rows", {}, false},
+      {"modes A, B, C and M", {Row({"", "找图", "p.bmp", "A-0,0,0,0"}), Row({"", "找图", "p.bmp", "B90-0,0,0,0"}),
+                              Row({"", "找图", "p.bmp", "C90-0,0,0,0"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0"})},
+       false},
+      {"mode D after others", {Row({"", "找图", "p.bmp", "A-0,0,0,0"}), Row({"", "找图", "p.bmp", "D90-0,0,0,0"})}, true},
+      {"a malformed query", {Row({"", "找图", "p.bmp", "D90"})}, false},
+      {"another command", {Row({"", "找色", "p.bmp", "D90-0,0,0,0"})}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore rows;
+    rows.assign(c.rows);
+    EXPECT_EQ(HasTemplateMatchRow(rows), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "support/runner_fixture.h"
 
 namespace quillon {
@@ -34,6 +36,28 @@ TEST_F(Engine, RunStartResetsTheComponents) {
   EXPECT_EQ(dm.calls, (Log{"UseDict 0", "UseDict 0"}));
   EXPECT_EQ(runner.inputMode(), input::InputMode::Dm);
   EXPECT_EQ(recognizer.calls, (Log{"free all", "free all", "free all"}));
+}
+
+// Counts how often the engine readies the capture.
+class PreparedDesktop : public platform::FakeDesktop {
+ public:
+  void prepareCapture() override { ++prepared; }
+  std::atomic<int> prepared{0};
+};
+
+TEST(EnginePreparation, TheCaptureIsReadiedOnceAndBeforeTheEngineGoes) {
+  testing::TempFolder home;
+  RowStore rows;
+  testing::ScriptedDialogs dialogs;
+  PreparedDesktop desktop;
+  ProjectWorkspace workspace(home.path(), rows, dialogs);
+  {
+    testing::RecordingComponents made;
+    ScriptEngine engine(rows, workspace, dialogs, desktop, std::move(made.owned));
+    rows.assign({Row({"", "找图", "p.bmp", "D90-0,0,0,0"})});
+    engine.Prepare();  // another script: the capture is ready already
+  }
+  EXPECT_EQ(desktop.prepared.load(), 1);
 }
 
 }  // namespace

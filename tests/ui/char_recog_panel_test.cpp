@@ -43,7 +43,7 @@ class CharRecogPanelTest : public QObject {
   std::unique_ptr<ui::MainWindow> window_;
 
   ui::EditorPanel* open(platform::Desktop& desktop) {
-    SaveScriptFile({}, project_->path() / "脚本.edb");
+    SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
     window_ = std::make_unique<ui::MainWindow>(desktop, *dialogs_, home_->path());
     if (!window_->startUp()) return nullptr;

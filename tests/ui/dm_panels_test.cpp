@@ -58,7 +58,7 @@ class DmPanelsTest : public QObject {
     std::ofstream(project_->path() / "data" / "p.bmp", std::ios::binary) << testing::DmFramedPicture();
     std::ofstream(project_->path() / "data" / "字库.txt") << testing::kDmSceneLibrary;
     std::ofstream(project_->path() / "data" / "bad.txt") << "quillon-font 1\n确 3x3 17\n";
-    SaveScriptFile({}, project_->path() / "脚本.edb");
+    SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
     window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
     if (!window_->startUp()) return nullptr;

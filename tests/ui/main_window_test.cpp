@@ -524,6 +524,30 @@ class MainWindowTest : public QObject {
     if (message.isEmpty()) QCOMPARE(QString::fromStdString(dialogs_->questions.back()), QStringLiteral("修改内容|p3"));
   }
 
+  void aLongCellShowsItsBeginningInTheList() {
+    std::string whole, longer;
+    for (int i = 0; i < ui::RowTableModel::kShownCharacters; ++i) whole += "字";
+    for (int i = 0; i < 20000; ++i) longer += i % 2 ? "长" : "x";
+    startWith({Row({"", "找图", "p1", "p2", "p3"})});
+    // Set here: the script file keeps only the first 259 bytes of a cell.
+    window_->rows().setText(0, 3, whole);
+    window_->rows().setText(0, 4, longer);
+    ui::RowTableModel* model = window_->model();
+    // A cell of up to kShownCharacters characters shows whole.
+    QCOMPARE(model->data(model->index(0, 3)).toString(), QString::fromStdString(whole));
+    // A longer one shows its beginning; its tooltip and "修改" have all of it.
+    QString shown = model->data(model->index(0, 4)).toString();
+    QCOMPARE(shown, QString::fromStdString(longer).left(ui::RowTableModel::kShownCharacters) + QStringLiteral("…"));
+    QCOMPARE(model->data(model->index(0, 4), Qt::ToolTipRole).toString(), QString::fromStdString(longer));
+    select({0}, 0);
+    dialogs_->texts = {std::string("3"), std::nullopt};
+    QAction* modify = window_->contextMenu()->findChild<QAction*>(QStringLiteral("修改"));
+    QVERIFY(modify);
+    modify->trigger();
+    QCOMPARE(dialogs_->questions.back(), "修改内容|" + longer);
+    QCOMPARE(window_->rows().text(0, 4), longer);
+  }
+
   void deletedProjectFolderComesBackEmpty() {
     std::filesystem::path gone = project_->path() / "gone";
     record("脚本目录", gone.string());

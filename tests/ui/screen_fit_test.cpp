@@ -26,7 +26,7 @@ class ScreenFitTest : public QObject {
     QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(area.width() < 800 && area.height() < 600);
     testing::TempFolder home, project;
-    SaveScriptFile({}, project.path() / "脚本.edb");
+    SaveScriptFile(std::vector<ScriptRow>{}, project.path() / "脚本.edb");
     IniFile settings(home.path() / "脚本配置.ini");
     settings.write("路径", "脚本目录", project.path().string());
     settings.write("窗口设置", "宽", "1000");

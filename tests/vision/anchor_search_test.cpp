@@ -33,22 +33,51 @@ TEST(RandomAnchorSearch, NothingNearTheAnchorColour) {
   EXPECT_EQ(RandomAnchorSearch(Solid(4, 4, Rgb{}), "nothing", 90, true, 90, true), SearchResult{});
 }
 
-TEST(RandomAnchorSearch, PictureMayHangOverTheEdge) {
-  // The picture's right half shows at the image's left edge; half of its
-  // pixels are enough at similarity 50.
+TEST(RandomAnchorSearch, APictureHangingOverAnEdgeIsNoMatch) {
+  // The picture's right half shows at the image's left edge: half of its
+  // pixels would be enough at similarity 50, but it is not on the image.
   testing::PixelFunction picture = Noise(3);
   std::string image = MakeBmp(40, 20, [&](int32_t x, int32_t y) {
     return (x < 5 && y >= 2 && y < 12) ? picture(x + 5, y - 2) : Rgb{0, 0, 0};
   });
-  SearchResult found = RandomAnchorSearch(image, MakeBmp(10, 10, picture), 100, true, 50, true);
-  if (found.found()) {  // unless the anchor fell on the hidden half
-    EXPECT_EQ(found, (SearchResult{-5, 2}));
+  for (int round = 0; round < 10; ++round) {
+    EXPECT_EQ(RandomAnchorSearch(image, MakeBmp(10, 10, picture), 100, true, 50, true), SearchResult{});
   }
-  int misses = 0;
-  for (int round = 0; round < 30; ++round) {
-    misses += !RandomAnchorSearch(image, MakeBmp(10, 10, picture), 100, true, 50, true).found();
+  // A picture larger than the image is nowhere on it.
+  EXPECT_EQ(RandomAnchorSearch(Solid(4, 4, Rgb{}), Solid(5, 2, Rgb{}), 90, true, 90, true), SearchResult{});
+}
+
+TEST(AnchorSearch, APictureMostlyOfTheScreensColourIsFoundWhereItIs) {
+  // A flat screen and a picture of its colour but for a few pixels: every
+  // anchor finds it at its place, never at a position hanging over the
+  // left or top edge (where 90 % of its pixels would agree too).
+  const Rgb screen{212, 208, 200};
+  auto picture = [&](int32_t x, int32_t y) {
+    return (x == 7 && y == 1) || (x == 2 && y == 6) ? Rgb{0, 0, 0} : screen;
+  };
+  std::string image = MakeBmp(60, 40, Overlay([&](int32_t, int32_t) { return screen; }, picture, 30, 20, 10, 8));
+  std::string bmp = MakeBmp(10, 8, picture);
+  for (int32_t ax = 0; ax < 10; ++ax) {
+    for (int32_t ay = 0; ay < 8; ++ay) {
+      SCOPED_TRACE(std::to_string(ax) + "," + std::to_string(ay));
+      SearchResult found = AnchorSearch(image, bmp, ax, ay, 90, 90);
+      ASSERT_TRUE(found.found());
+      EXPECT_GE(found.x, 0);
+      EXPECT_GE(found.y, 0);
+      EXPECT_LE(found.x, 50);
+      EXPECT_LE(found.y, 32);
+      EXPECT_EQ(AnchorSearch(image, bmp, ax, ay, 100, 100), (SearchResult{30, 20}));
+    }
   }
-  EXPECT_LT(misses, 30);
+}
+
+TEST(AnchorSearch, ReadsEveryDepthAlike) {
+  std::string picture = MakeBmp(10, 8, Noise(2));
+  testing::PixelFunction pixels = Overlay(Noise(1), Noise(2), 30, 20, 10, 8);
+  for (int bits : {24, 32}) {
+    SCOPED_TRACE(bits);
+    EXPECT_EQ(AnchorSearch(MakeBmp(80, 60, pixels, bits), picture, 3, 4, 100, 100), (SearchResult{30, 20}));
+  }
 }
 
 // Mode C's rules as they are written, step by step: the search must give
@@ -68,6 +97,8 @@ SearchResult Reference(const RgbImage& image, const RgbImage& picture, int32_t a
   for (int32_t x = 0; x < W; ++x) {
     for (int32_t y = 0; y < H; ++y) {
       if (std::abs(packed(image, x, y) - anchor) > tolerance) continue;
+      // Only where the whole picture lies on the image.
+      if (x - ax < 0 || y - ay < 0 || x - ax + w > W || y - ay + h > H) continue;
       int64_t hits = 0, misses = 0;
       for (int32_t k = 0; k < w && misses < allowed_misses; ++k) {
         for (int32_t r = 0; r < h; ++r) {

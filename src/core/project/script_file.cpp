@@ -1,5 +1,12 @@
 #include "core/project/script_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "core/rows/row_store.h"
 #include "core/text/encoding.h"
 #include "core/text/file_io.h"
@@ -14,29 +21,60 @@ constexpr std::size_t kHeaderSize = 17;  // marker and four 32-bit fields
 void AppendRecord(std::string& out, char marker, std::string_view text) {
   static constexpr char kFields[16] = {'\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF', '\xFF',
                                        0,      0,      0,      0,      0,      0,      0,      0};
-  out.push_back(marker);
-  out.append(kFields, sizeof kFields);
-  std::string gb = Utf8ToGb18030(text);
-  out.append(CutGb18030(gb, kMaxCellBytes));
-  out.push_back('\0');
-  out.push_back('\0');
+  char header[kHeaderSize];
+  header[0] = marker;
+  std::memcpy(header + 1, kFields, sizeof kFields);
+  out.append(header, sizeof header);
+  // Most texts are short and plain: they are the same in GB18030.
+  bool ascii = text.size() <= kMaxCellBytes &&
+               std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    out.append(text);
+  } else {
+    // Only the start of a long text can be written: only that is
+    // converted, cut before a character that it would split. Every whole
+    // character takes at most four bytes here for one byte there.
+    std::size_t end = std::min(text.size(), 4 * kMaxCellBytes + 4);
+    for (int back = 0; back < 3 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+         ++back) {
+      --end;
+    }
+    std::string gb = Utf8ToGb18030(text.substr(0, end));
+    out.append(CutGb18030(gb, kMaxCellBytes));
+  }
+  out.append(2, '\0');
 }
+
+void AppendRow(std::string& out, const RowView& row) {
+  AppendRecord(out, kRowMarker, row[0]);
+  for (int column = 1; column < kColumnCount; ++column) AppendRecord(out, kCellMarker, row[static_cast<size_t>(column)]);
+}
+
+// Rows take 152 bytes of records and their texts, mostly short.
+constexpr size_t kTypicalRowBytes = 200;
 
 }  // namespace
 
 std::string EncodeScriptFile(const std::vector<ScriptRow>& rows) {
   std::string out;
-  out.reserve(rows.size() * 200);
+  out.reserve(rows.size() * kTypicalRowBytes);
   for (const ScriptRow& row : rows) {
-    AppendRecord(out, kRowMarker, row[0]);
-    for (int column = 1; column < kColumnCount; ++column) AppendRecord(out, kCellMarker, row[column]);
+    RowView view;
+    for (int c = 0; c < kColumnCount; ++c) view[static_cast<size_t>(c)] = row[static_cast<size_t>(c)];
+    AppendRow(out, view);
   }
   return out;
 }
 
 std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes) {
+  PackedRows packed = DecodeScriptRows(bytes);
   std::vector<ScriptRow> rows;
-  int next_column = kColumnCount;  // no current row yet
+  rows.reserve(packed.size());
+  for (size_t i = 0; i < packed.size(); ++i) rows.push_back(packed.row(i));
+  return rows;
+}
+
+size_t ScriptDecoder::parse(std::string_view bytes) {
   std::size_t p = 0;
   while (bytes.size() - p >= kHeaderSize + 2) {
     std::size_t text_end = bytes.find('\0', p + kHeaderSize);
@@ -48,22 +86,86 @@ std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes) {
     p = second_end + 1;
 
     if (marker == kRowMarker) {
-      rows.emplace_back();
-      rows.back()[kBookmarkColumn] = Gb18030ToUtf8(text);
-      next_column = 1;
-    } else if (next_column < kColumnCount) {
-      rows.back()[static_cast<std::size_t>(next_column++)] = Gb18030ToUtf8(text);
+      if (open_) rows_.push_back(row_);
+      for (std::string& cell : row_) cell.clear();
+      row_[kBookmarkColumn] = Gb18030ToUtf8(text);
+      open_ = true;
+      next_column_ = 1;
+    } else if (next_column_ < kColumnCount) {
+      row_[static_cast<std::size_t>(next_column_++)] = Gb18030ToUtf8(text);
     }
   }
-  return rows;
+  return p;
+}
+
+void ScriptDecoder::feed(std::string_view bytes) {
+  if (rest_.empty()) {
+    rest_.assign(bytes.substr(parse(bytes)));
+    return;
+  }
+  rest_.append(bytes);
+  rest_.erase(0, parse(rest_));
+}
+
+PackedRows ScriptDecoder::finish() {
+  if (open_) rows_.push_back(row_);
+  open_ = false;
+  rest_.clear();
+  return std::move(rows_);
+}
+
+PackedRows DecodeScriptRows(std::string_view bytes) {
+  ScriptDecoder decoder;
+  decoder.feed(bytes);
+  return decoder.finish();
 }
 
 bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::path& path) {
   return WriteFileAtomically(path, EncodeScriptFile(rows));
 }
 
+bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
+  // Written a megabyte at a time: a large script is never held twice.
+  constexpr size_t kPiece = size_t{1} << 20;
+  return rows.inspect([&](const PackedRows& all) {
+    return WriteFileAtomically(path, [&](const ByteSink& write) {
+      std::string piece;
+      piece.reserve(kPiece + kTypicalRowBytes);
+      for (size_t i = 0; i < all.size(); ++i) {
+        AppendRow(piece, all.view(i));
+        if (piece.size() >= kPiece) {
+          if (!write(piece)) return false;
+          piece.clear();
+        }
+      }
+      return write(piece);
+    });
+  });
+}
+
 void LoadScriptFile(std::string_view bytes, RowStore& target) {
-  target.assign(DecodeScriptFile(bytes));
+  target.assign(DecodeScriptRows(bytes));
+}
+
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, RowStore& target) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ScriptDecoder decoder;
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string error = std::strerror(errno);
+      ::close(fd);
+      return error;  // the rows stay as they were
+    }
+    if (n == 0) break;
+    decoder.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  target.assign(decoder.finish());
+  return std::nullopt;
 }
 
 }  // namespace quillon

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/rows/packed_rows.h"
 #include "core/rows/script_row.h"
 
 namespace quillon {
@@ -26,11 +28,36 @@ std::string EncodeScriptFile(const std::vector<ScriptRow>& rows);
 // cell before any row or past the last column is ignored, any marker other
 // than 0 counts as a cell and the four fields are not looked at.
 std::vector<ScriptRow> DecodeScriptFile(std::string_view bytes);
+PackedRows DecodeScriptRows(std::string_view bytes);
+
+// Decodes a file given a piece at a time, as DecodeScriptRows decodes it
+// whole: a record may be split between two pieces.
+class ScriptDecoder {
+ public:
+  void feed(std::string_view bytes);
+  PackedRows finish();
+
+ private:
+  // Takes the complete records at the start of the bytes; how many bytes
+  // they took.
+  size_t parse(std::string_view bytes);
+
+  PackedRows rows_;
+  ScriptRow row_;          // the current row, put in once it is complete
+  bool open_ = false;      // whether there is a current row
+  int next_column_ = kColumnCount;
+  std::string rest_;       // the start of a record the next piece completes
+};
 
 // Writes the whole file anew, atomically: a failed write leaves the old file.
 bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::path& path);
+bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path);
 
 // Replaces every row of the target by the rows the bytes describe.
 void LoadScriptFile(std::string_view bytes, RowStore& target);
+// The same from a file, read a piece at a time so that loading never holds
+// the whole file; an error text, with the rows left alone, when it cannot
+// be read.
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path, RowStore& target);
 
 }  // namespace quillon

@@ -57,9 +57,7 @@ std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::pat
     if (onNotice) onNotice("该目录下没有脚本文件，已打开空脚本");
     return std::nullopt;
   }
-  FileBytes bytes = ReadFileBytes(file);
-  if (!bytes.bytes) return file.string() + ": " + bytes.error;
-  LoadScriptFile(*bytes.bytes, rows_);
+  if (std::optional<std::string> error = ReadScriptFile(file, rows_)) return file.string() + ": " + *error;
   return std::nullopt;
 }
 
@@ -128,7 +126,7 @@ bool ProjectWorkspace::reportSettingsWrite(bool written, const std::filesystem::
 
 bool ProjectWorkspace::SaveProject() {
   std::filesystem::path file = std::filesystem::path(currentPath()) / kScriptFileName;
-  if (SaveScriptFile(rows_.rows(), file)) return true;
+  if (SaveScriptFile(rows_, file)) return true;
   dialogs_.message("错误", file.string() + "\r\n保存失败");
   return false;
 }

@@ -26,14 +26,14 @@ int RowStore::count() const {
 std::string RowStore::text(int row, int column) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size()) || !ValidColumn(column)) return {};
-  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return std::string(rows_.cell(static_cast<size_t>(row), column));
 }
 
 void RowStore::setText(int row, int column, std::string text) {
   {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !ValidColumn(column)) return;
-    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = std::move(text);
+    rows_.set(static_cast<size_t>(row), column, text);
   }
   notify([&](RowObserver& o) { o.cellChanged(row, column); });
 }
@@ -41,10 +41,18 @@ void RowStore::setText(int row, int column, std::string text) {
 ScriptRow RowStore::row(int row) const {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-  return rows_[static_cast<size_t>(row)];
+  return rows_.row(static_cast<size_t>(row));
 }
 
 std::vector<ScriptRow> RowStore::rows() const {
+  std::lock_guard lock(mutex_);
+  std::vector<ScriptRow> out;
+  out.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) out.push_back(rows_.row(i));
+  return out;
+}
+
+PackedRows RowStore::packed() const {
   std::lock_guard lock(mutex_);
   return rows_;
 }
@@ -55,7 +63,7 @@ int RowStore::insertRow(int position, ScriptRow texts) {
     std::lock_guard lock(mutex_);
     int size = static_cast<int>(rows_.size());
     index = (position < 0 || position >= size) ? size : position;
-    rows_.insert(rows_.begin() + index, std::move(texts));
+    rows_.insert(static_cast<size_t>(index), texts);
   }
   notify([&](RowObserver& o) { o.rowInserted(index); });
   return index;
@@ -65,14 +73,20 @@ void RowStore::removeRow(int row) {
   {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-    rows_.erase(rows_.begin() + row);
+    rows_.erase(static_cast<size_t>(row));
   }
   notify([&](RowObserver& o) { o.rowRemoved(row); });
 }
 
-void RowStore::clear() { assign({}); }
+void RowStore::clear() { assign(PackedRows()); }
 
 void RowStore::assign(std::vector<ScriptRow> rows) {
+  PackedRows packed;
+  for (const ScriptRow& row : rows) packed.push_back(row);
+  assign(std::move(packed));
+}
+
+void RowStore::assign(PackedRows rows) {
   {
     std::lock_guard lock(mutex_);
     rows_ = std::move(rows);
@@ -83,7 +97,9 @@ void RowStore::assign(std::vector<ScriptRow> rows) {
 void RowStore::clearOutputColumn() {
   {
     std::lock_guard lock(mutex_);
-    for (ScriptRow& row : rows_) row[kOutputColumn].clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (!rows_.cell(i, kOutputColumn).empty()) rows_.set(i, kOutputColumn, {});
+    }
   }
   notify([](RowObserver& o) { o.columnCleared(kOutputColumn); });
 }
@@ -109,9 +125,9 @@ void RowStore::removeObserver(RowObserver* observer) {
 }
 
 int FindBookmark(const RowStore& store, std::string_view name) {
-  return store.inspect([&](const std::vector<ScriptRow>& rows) {
+  return store.inspect([&](const PackedRows& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (EqualsIgnoreAsciiCase(rows[i][kBookmarkColumn], name)) return static_cast<int>(i);
+      if (EqualsIgnoreAsciiCase(rows.cell(i, kBookmarkColumn), name)) return static_cast<int>(i);
     }
     return -1;
   });

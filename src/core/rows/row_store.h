@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rows/packed_rows.h"
 #include "core/rows/script_row.h"
 
 namespace quillon {
@@ -52,6 +53,9 @@ class RowStore {
   void removeRow(int row);
   void clear();
   void assign(std::vector<ScriptRow> rows);
+  void assign(PackedRows rows);
+  // A copy of all rows, packed.
+  PackedRows packed() const;
   void clearOutputColumn();
 
   void highlight(int row);
@@ -62,7 +66,7 @@ class RowStore {
   template <typename Read>
   auto inspect(Read&& read) const {
     std::lock_guard lock(mutex_);
-    return read(static_cast<const std::vector<ScriptRow>&>(rows_));
+    return read(static_cast<const PackedRows&>(rows_));
   }
 
   void addObserver(RowObserver* observer);
@@ -73,7 +77,7 @@ class RowStore {
   void notify(Notify&& notify_one) const;
 
   mutable std::mutex mutex_;
-  std::vector<ScriptRow> rows_;
+  PackedRows rows_;
 
   mutable std::shared_mutex observers_mutex_;
   std::vector<RowObserver*> observers_;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace quillon {
 namespace {
@@ -100,16 +101,6 @@ void AppendRawByte(std::string& out, unsigned char byte) {
   }
 }
 
-// Whether a UTF-8 text holds a code point the converter does not write.
-bool HasSpecial(std::string_view utf8) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    std::optional<char32_t> c = NextUtf8(utf8, i);
-    if (c && IsSpecial(*c)) return true;
-  }
-  return false;
-}
-
 // The code point of one whole GB18030 character, when the converter reads
 // it as one and writes it back with the same bytes.
 std::optional<std::string> RoundTrippingCharacter(std::string_view gb) {
@@ -123,25 +114,36 @@ std::optional<std::string> RoundTrippingCharacter(std::string_view gb) {
   return utf8;
 }
 
-// Character by character, for texts the converter does not read whole and
-// back: each character that round-trips is kept, every other byte is kept
-// as itself.
-std::string DecodeByCharacter(std::string_view gb) {
-  std::string out;
-  out.reserve(gb.size() * 2);
-  std::size_t i = 0;
-  while (i < gb.size()) {
-    std::size_t length = CharLength(gb, i);
-    std::optional<std::string> character;
-    if (length > 1) character = RoundTrippingCharacter(gb.substr(i, length));
-    if (character) {
-      out += *character;
-    } else {
-      for (std::size_t k = 0; k < length; ++k) AppendRawByte(out, static_cast<unsigned char>(gb[i + k]));
+// The two-byte characters, looked up instead of converted one by one: a
+// script holds millions of them. Built once from the converter itself, so
+// a lookup gives exactly what converting gives.
+struct TwoByteTables {
+  // Code point of lead byte 0x81..0xFE and second byte 0x40..0xFE, or 0
+  // when that character does not come back with the same bytes.
+  std::vector<char32_t> decode = std::vector<char32_t>(126 * 191, 0);
+  // The two bytes (lead << 8 | second) of a code point below 0x10000 that
+  // is written with two bytes, or 0.
+  std::vector<uint16_t> encode = std::vector<uint16_t>(0x10000, 0);
+
+  TwoByteTables() {
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned second = 0x40; second <= 0xFE; ++second) {
+        if (second == 0x7F) continue;
+        const char gb[2] = {static_cast<char>(lead), static_cast<char>(second)};
+        std::optional<std::string> utf8 = RoundTrippingCharacter(std::string_view(gb, 2));
+        if (!utf8) continue;
+        std::size_t i = 0;
+        char32_t c = *NextUtf8(*utf8, i);
+        decode[(lead - 0x81) * 191 + (second - 0x40)] = c;
+        if (c < 0x10000) encode[c] = static_cast<uint16_t>(lead << 8 | second);
+      }
     }
-    i += length;
   }
-  return out;
+};
+
+const TwoByteTables& Tables() {
+  static const TwoByteTables tables;
+  return tables;
 }
 
 }  // namespace
@@ -209,14 +211,37 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string Gb18030ToUtf8(std::string_view gb) {
   if (IsAscii(gb)) return std::string(gb);
-  // Most texts are read whole; the character-by-character way is for those
-  // that do not come back with the same bytes that way.
-  std::string utf8;
-  if (FromGb18030().convert(gb, utf8) && !HasSpecial(utf8)) {
-    std::string back;
-    if (ToGb18030().convert(utf8, back) && back == gb) return utf8;
+  // Character by character: each that round-trips is kept, every other
+  // byte is kept as itself.
+  const TwoByteTables& tables = Tables();
+  std::string out;
+  out.reserve(gb.size() * 3 / 2 + 4);
+  std::size_t i = 0;
+  while (i < gb.size()) {
+    unsigned char lead = static_cast<unsigned char>(gb[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = CharLength(gb, i);
+    if (length == 2) {
+      char32_t c = tables.decode[(lead - 0x81) * 191 + (static_cast<unsigned char>(gb[i + 1]) - 0x40)];
+      if (c != 0) {
+        AppendUtf8(out, c);
+      } else {
+        AppendRawByte(out, lead);
+        AppendRawByte(out, static_cast<unsigned char>(gb[i + 1]));
+      }
+    } else if (std::optional<std::string> character =
+                   length > 1 ? RoundTrippingCharacter(gb.substr(i, length)) : std::nullopt) {
+      out += *character;
+    } else {
+      for (std::size_t k = 0; k < length; ++k) AppendRawByte(out, static_cast<unsigned char>(gb[i + k]));
+    }
+    i += length;
   }
-  return DecodeByCharacter(gb);
+  return out;
 }
 
 std::string Utf8ToGb18030(std::string_view utf8) {
@@ -226,7 +251,13 @@ std::string Utf8ToGb18030(std::string_view utf8) {
   // Runs of ordinary characters go to the converter in one piece.
   std::size_t run = 0;
   auto flush = [&](std::size_t end) {
-    if (end <= run || ToGb18030().convert(utf8.substr(run, end - run), out)) return;
+    if (end <= run) return;
+    std::string_view piece = utf8.substr(run, end - run);
+    if (IsAscii(piece)) {
+      out.append(piece);
+      return;
+    }
+    if (ToGb18030().convert(piece, out)) return;
     // GB18030 writes every character; should the converter refuse one
     // anyway, that one becomes "?".
     for (std::size_t k = run; k < end;) {
@@ -235,10 +266,20 @@ std::string Utf8ToGb18030(std::string_view utf8) {
       if (!ToGb18030().convert(utf8.substr(from, k - from), out)) out.push_back('?');
     }
   };
+  const TwoByteTables& tables = Tables();
   std::size_t i = 0;
   while (i < utf8.size()) {
     std::size_t at = i;
     std::optional<char32_t> c = NextUtf8(utf8, i);
+    if (c && *c < 0x80) continue;
+    if (c && *c < 0x10000 && tables.encode[*c] != 0) {
+      // A two-byte character: written from the table.
+      flush(at);
+      out.push_back(static_cast<char>(tables.encode[*c] >> 8));
+      out.push_back(static_cast<char>(tables.encode[*c] & 0xFF));
+      run = i;
+      continue;
+    }
     if (c && !IsSpecial(*c)) continue;
     flush(at);
     if (!c) {

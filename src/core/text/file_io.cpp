@@ -1,5 +1,7 @@
 #include "core/text/file_io.h"
 
+#include "core/huge_pages.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +68,11 @@ FileBytes ReadFileBytes(const std::filesystem::path& path) {
     return result;
   }
   std::string bytes;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One buffer of the file's size, not one doubled again and again.
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    PreferHugePages(bytes.data(), bytes.capacity());
+  }
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -102,6 +109,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](const ByteSink& write) { return write(bytes); });
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::function<bool(const ByteSink& write)>& produce) {
   RemoveStaleTemporaries(path);
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
@@ -114,7 +125,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = produce([fd](std::string_view piece) { return WriteAll(fd, piece); }) && ::fchmod(fd, mode) == 0 &&
+            ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ FileBytes ReadFileBytes(const std::filesystem::path& path);
 // digits, locked while it is written. What a writer that was killed left
 // of its own kind is removed first.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same with the bytes made a piece at a time: `produce` hands each piece
+// to `write`, and gives up (returning false) when a write fails.
+using ByteSink = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomically(const std::filesystem::path& path, const std::function<bool(const ByteSink& write)>& produce);
 
 // Removes the temporary files that writes of `path` cut short left beside
 // it (the hidden names above, no longer locked by a writer). Silent.

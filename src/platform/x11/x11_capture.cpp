@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "platform/x11/x11_connection.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -176,6 +177,7 @@ BmpImage Capturer::screenRegion(int x, int y, int width, int height, bool shared
   // buffer first: the image is written once, never cleared beforehand.
   BmpImage out;
   out.reserve(kBmpHeadersSize + size);
+  PreferHugePages(out.data(), kBmpHeadersSize + size);
   out.resize(kBmpHeadersSize);
   WriteBmpHeaders(out.data(), width, height, 24, static_cast<uint32_t>(size));
   std::vector<char> row(stride, '\0');

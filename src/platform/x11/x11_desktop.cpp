@@ -136,7 +136,7 @@ void X11Desktop::typeUnicode(char32_t codepoint) {
   std::lock_guard lock(mutex_);
   if (!xtest_ || !connection_->alive()) return;
   KeySym sym = CharacterToKeysym(codepoint);
-  std::optional<Keyboard::Placement> key = keyboard_->place(sym);
+  std::optional<Keyboard::Placement> key = keyboard_->place(sym, true);
   if (!key) return;
   bool shift = key->shift;
   KeySym lower, upper;
@@ -155,8 +155,9 @@ void X11Desktop::prepareTyping(std::u32string_view characters) {
   std::lock_guard lock(mutex_);
   if (!xtest_ || !connection_->alive()) return;
   std::vector<KeySym> keysyms;
+  keysyms.reserve(characters.size());
   for (char32_t c : characters) keysyms.push_back(CharacterToKeysym(c));
-  keyboard_->prepare(keysyms);
+  keyboard_->prepare(std::move(keysyms));
 }
 
 bool X11Desktop::exists(Window window) {
@@ -205,6 +206,17 @@ BmpImage X11Desktop::captureScreen() {
   if (!connection_->alive()) return {};
   int screen = DefaultScreen(display());
   return capturer_->screenRegion(0, 0, DisplayWidth(display(), screen), DisplayHeight(display(), screen), true);
+}
+
+void X11Desktop::prepareCapture() {
+  // Captures thrown away. The first makes the shared segment and has the
+  // server and us touch all of it. The first large block the allocator
+  // gives back makes it keep blocks of that size in the thread's own heap
+  // from then on, so the second capture leaves a heap whose pages are
+  // already there; a thread made after this one ends (a run's worker)
+  // takes that heap over instead of faulting in a fresh one.
+  captureScreen();
+  captureScreen();
 }
 
 BmpImage X11Desktop::captureWindow(WindowHandle window) {

@@ -37,6 +37,7 @@ class X11Desktop : public Desktop {
   std::string className(WindowHandle window) override;
   WindowHandle desktopWindow() override;
   BmpImage captureScreen() override;
+  void prepareCapture() override;
   BmpImage captureWindow(WindowHandle window) override;
   BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override;
   BmpImage windowCaptureFallback(WindowHandle window) override;

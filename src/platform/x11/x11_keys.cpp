@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <thread>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace quillon::platform::x11 {
 
@@ -97,57 +97,108 @@ std::optional<Keyboard::Placement> Keyboard::find(KeySym keysym) const {
   return std::nullopt;
 }
 
-std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym) {
+std::optional<Keyboard::Placement> Keyboard::place(KeySym keysym, bool typed) {
   if (keysym == NoSymbol) return std::nullopt;
-  load();  // the layout may have changed since the last stroke
+  std::optional<size_t> at = typed ? follow(keysym) : std::nullopt;
+  if (!at) load();  // the layout may have changed since the last stroke
   if (std::optional<Placement> found = find(keysym)) return found;
   if (spare_.empty()) return std::nullopt;
-  return bind(keysym, true);
-}
-
-void Keyboard::prepare(const std::vector<KeySym>& keysyms) {
-  load();
-  // Only as many as there are spare keycodes can be bound: a text of any
-  // length, with any number of characters the layout lacks, is looked at
-  // until those are found.
-  std::unordered_set<KeySym> present;
-  for (int code = min_code_; code <= max_code_; ++code) {
-    for (int level = 0; level < 2 && level < per_code_; ++level) {
-      present.insert(map_[static_cast<size_t>((code - min_code_) * per_code_ + level)]);
-    }
-  }
-  std::vector<KeySym> missing;
-  for (size_t i = 0; i < keysyms.size() && missing.size() < spare_.size(); ++i) {
-    KeySym keysym = keysyms[i];
-    if (keysym == NoSymbol || present.count(keysym)) continue;
-    if (std::find(missing.begin(), missing.end(), keysym) == missing.end()) missing.push_back(keysym);
-  }
-  for (size_t i = 0; i < missing.size(); ++i) bind(missing[i], i == 0);
-}
-
-Keyboard::Placement Keyboard::bind(KeySym keysym, bool wait) {
+  if (at) return bindAhead(*at);
   KeyCode code = spare_[next_spare_];
   next_spare_ = (next_spare_ + 1) % spare_.size();
+  pause();
+  bind(code, keysym);
+  XSync(display_, False);
+  last_change_ = std::chrono::steady_clock::now();
+  return placementOn(code, keysym);
+}
+
+void Keyboard::prepare(std::vector<KeySym> keysyms) {
+  load();
+  plan_ = std::move(keysyms);
+  planned_ = 0;
+}
+
+std::optional<size_t> Keyboard::follow(KeySym keysym) {
+  // A plan tells a character repeated in a row once.
+  if (planned_ > 0 && planned_ <= plan_.size() && plan_[planned_ - 1] == keysym) return planned_ - 1;
+  if (planned_ >= plan_.size()) {
+    plan_.clear();
+    return std::nullopt;
+  }
+  auto it = std::find(plan_.begin() + static_cast<std::ptrdiff_t>(planned_), plan_.end(), keysym);
+  if (it == plan_.end()) {
+    plan_.clear();
+    return std::nullopt;
+  }
+  size_t at = static_cast<size_t>(it - plan_.begin());
+  planned_ = at + 1;
+  return at;
+}
+
+std::optional<Keyboard::Placement> Keyboard::bindAhead(size_t at) {
+  // The keysyms the layout lacks, in the order the text needs them from
+  // here on, as many as there are spare keycodes.
+  std::set<KeyCode> spare(spare_.begin(), spare_.end());
+  auto in_layout = [&](KeySym keysym) {
+    std::optional<Placement> found = find(keysym);
+    return found && !spare.count(found->code);
+  };
+  std::vector<KeySym> wanted;
+  for (size_t i = at; i < plan_.size() && wanted.size() < spare_.size(); ++i) {
+    KeySym keysym = plan_[i];
+    if (keysym == NoSymbol || in_layout(keysym)) continue;
+    if (std::find(wanted.begin(), wanted.end(), keysym) == wanted.end()) wanted.push_back(keysym);
+  }
+  // Spare keycodes that already hold a wanted keysym keep it; the others
+  // take the wanted keysyms not yet bound.
+  std::vector<KeyCode> free;
+  std::vector<KeySym> unbound = wanted;
+  for (KeyCode code : spare_) {
+    bool keep = false;
+    for (int level = 0; level < 2 && level < per_code_; ++level) {
+      KeySym held = map_[static_cast<size_t>((code - min_code_) * per_code_ + level)];
+      auto it = held == NoSymbol ? unbound.end() : std::find(unbound.begin(), unbound.end(), held);
+      if (it != unbound.end()) unbound.erase(it), keep = true;
+    }
+    if (!keep) free.push_back(code);
+  }
+  pause();
+  for (size_t i = 0; i < unbound.size() && i < free.size(); ++i) bind(free[i], unbound[i]);
+  XSync(display_, False);
+  last_change_ = std::chrono::steady_clock::now();
+  return find(plan_[at]);
+}
+
+void Keyboard::pause() {
   // A client that reads a key event while the keymap changes under it may
   // never learn of the change (Xlib loads its keymap when the first key
-  // arrives and only then asks to be told of changes). Leaving the clients
-  // a moment after the last key event and the last change avoids that.
+  // arrives and only then asks to be told of changes), and a key sent
+  // before a change must be read with the keymap it was sent for. Leaving
+  // the clients a moment after the last key event and the last change
+  // avoids that.
   auto since = std::chrono::steady_clock::now() - std::max(last_change_, last_stroke_);
-  if (wait && since < kChangeDistance) {
+  if (since < kChangeDistance) {
     XSync(display_, False);
     std::this_thread::sleep_for(kChangeDistance - since);
   }
+}
+
+void Keyboard::bind(KeyCode code, KeySym keysym) {
   KeySym lower = keysym, upper = keysym;
   XConvertCase(keysym, &lower, &upper);
   std::vector<KeySym> syms(static_cast<size_t>(per_code_), NoSymbol);
   syms[0] = lower;
   if (per_code_ > 1) syms[1] = upper;
   XChangeKeyboardMapping(display_, code, per_code_, syms.data(), 1);
-  XSync(display_, False);
-  last_change_ = std::chrono::steady_clock::now();
   bound_.insert(code);
   // Keep the map in step with the change, for the lookups that follow.
   for (int k = 0; k < per_code_; ++k) map_[static_cast<size_t>((code - min_code_) * per_code_ + k)] = syms[static_cast<size_t>(k)];
+}
+
+Keyboard::Placement Keyboard::placementOn(KeyCode code, KeySym keysym) const {
+  KeySym lower = keysym, upper = keysym;
+  XConvertCase(keysym, &lower, &upper);
   return Placement{code, per_code_ > 1 && keysym == upper && upper != lower};
 }
 

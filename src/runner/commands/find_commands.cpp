@@ -11,6 +11,7 @@
 #include "plugins/components.h"
 #include "runner/commands/row_handlers.h"
 #include "vision/anchor_search.h"
+#include "vision/bridge_loader.h"
 #include "vision/bmp.h"
 #include "vision/capture.h"
 #include "vision/crop.h"
@@ -276,6 +277,18 @@ class RecognitionHandlers : public RowHandlers {
 
 }  // namespace
 
+// Template matching is every mode letter but A, B, C and M.
+bool HasTemplateMatchRow(const RowStore& rows) {
+  return rows.inspect([](const PackedRows& all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all.cell(i, kCommandColumn) != "找图") continue;
+      std::optional<PictureQuery> query = ParsePictureQuery(all.cell(i, ParamColumn(2)));
+      if (query && query->mode != "A" && query->mode != "B" && query->mode != "C" && query->mode != "M") return true;
+    }
+    return false;
+  });
+}
+
 int32_t ApplyFindResult(ScriptRunner& runner, input::InputOps& ops, int32_t row, SearchResult found,
                         bool background) {
   RowStore& rows = runner.rows();
@@ -308,6 +321,11 @@ int32_t ApplyFindResult(ScriptRunner& runner, input::InputOps& ops, int32_t row,
 
 CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm) {
   auto h = std::make_shared<FindHandlers>(runner, ops, dm);
+  // The vision library of template matching takes a while to load: a run
+  // whose script has such rows loads it while its first rows play.
+  runner.addRunStartHook([&runner] {
+    if (HasTemplateMatchRow(runner.rows())) vision::PreloadBridge();
+  });
   return {
       {"找图", Bind(h, &FindHandlers::findPicture)},
       {"找色", Bind(h, &FindHandlers::findColour)},

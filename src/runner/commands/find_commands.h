@@ -7,6 +7,7 @@
 
 namespace quillon {
 
+class RowStore;
 class ScriptRunner;
 namespace input {
 class InputOps;
@@ -20,6 +21,10 @@ class Recognizer;
 // component serves picture mode "M", the colour and text searches and the
 // font libraries.
 CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm);
+
+// Whether any "找图" row searches by template matching, the searches whose
+// vision library takes a while to load.
+bool HasTemplateMatchRow(const RowStore& rows);
 
 // "次时代载入" and "次时代识别", through the character recogniser.
 CommandGroup RecognitionCommands(ScriptRunner& runner, plugins::Recognizer& recognizer);

@@ -303,6 +303,7 @@ bool MainWindow::startUp() {
   // A recorded folder that was deleted comes back, empty, with its data folder.
   EnsureDataFolder(path);
   runner().setBoundWindow(platform::kNoWindow);
+  engine_.Prepare();
 
   // The remembered size, as far as the screen has room for it, centred on
   // the screen with the title and the menus on it.
@@ -500,7 +501,10 @@ std::vector<int> MainWindow::selectedRows() const {
   return rows;
 }
 
-void MainWindow::openProject() { workspace_.OpenProject(); }
+void MainWindow::openProject() {
+  workspace_.OpenProject();
+  engine_.Prepare();
+}
 
 void MainWindow::mergeImport() {
   WaitCursor wait;

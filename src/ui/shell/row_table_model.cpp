@@ -13,10 +13,21 @@ namespace {
 
 const char* const kTitles[kColumnCount] = {"书签", "指令", "参数1", "参数2", "参数3", "参数4", "参数5", "累加值"};
 
+// The text a cell shows: a long one is cut after kShownCharacters
+// characters, so that no repaint lays out megabytes of text.
+QString Shown(std::string_view text) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == RowTableModel::kShownCharacters) return ToQString(text.substr(0, i)) + QStringLiteral("…");
+  }
+  return ToQString(text);
+}
+
 }  // namespace
 
 RowTableModel::RowTableModel(RowStore& store, QObject* parent)
-    : QAbstractTableModel(parent), store_(store), rows_(store.rows()) {
+    : QAbstractTableModel(parent), store_(store), rows_(store.packed()) {
   store_.addObserver(this);
 }
 
@@ -50,8 +61,10 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && r < stats_.size() && stats_[r].count > 0) {
     return QStringLiteral("执行%1次，共%2毫秒").arg(stats_[r].count).arg(stats_[r].milliseconds, 0, 'f', 2);
   }
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  return ToQString(rows_[static_cast<size_t>(index.row())][static_cast<size_t>(index.column())]);
+  std::string_view text = rows_.cell(r, index.column());
+  if (role == Qt::DisplayRole) return Shown(text);
+  if (role == Qt::ToolTipRole) return ToQString(text);
+  return {};
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -122,27 +135,27 @@ void RowTableModel::rowsReset() {
     return;
   }
   beginResetModel();
-  rows_ = store_.rows();
+  rows_ = store_.packed();
   endResetModel();
 }
 
 void RowTableModel::rowInserted(int row) {
   if (!onOwnThread() || row > static_cast<int>(rows_.size())) return rowsReset();
   beginInsertRows({}, row, row);
-  rows_.insert(rows_.begin() + row, store_.row(row));
+  rows_.insert(static_cast<size_t>(row), store_.row(row));
   endInsertRows();
 }
 
 void RowTableModel::rowRemoved(int row) {
   if (!onOwnThread() || row >= static_cast<int>(rows_.size())) return rowsReset();
   beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
+  rows_.erase(static_cast<size_t>(row));
   endRemoveRows();
 }
 
 void RowTableModel::refreshRow(int row, int first_column, int last_column) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-  rows_[static_cast<size_t>(row)] = store_.row(row);
+  rows_.replace(static_cast<size_t>(row), store_.row(row));
   emit dataChanged(index(row, first_column), index(row, last_column));
 }
 
@@ -200,10 +213,10 @@ void RowTableModel::flush() {
   if (all) {
     if (static_cast<int>(rows_.size()) != store_.count()) {
       beginResetModel();
-      rows_ = store_.rows();
+      rows_ = store_.packed();
       endResetModel();
     } else {
-      rows_ = store_.rows();
+      rows_ = store_.packed();
       if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1));
     }
   } else {

@@ -15,11 +15,14 @@ namespace quillon::ui {
 // owning them. Changes made on the user-interface thread show at once;
 // those of a running script (its output column, the row it is on) are
 // gathered and shown together when the event loop comes round, so a fast
-// script cannot flood it.
+// script cannot flood it. A cell longer than kShownCharacters shows its
+// beginning and "…"; its tooltip holds the whole text.
 class RowTableModel : public QAbstractTableModel, private RowObserver {
   Q_OBJECT
 
  public:
+  static constexpr int kShownCharacters = 300;
+
   explicit RowTableModel(RowStore& store, QObject* parent = nullptr);
   ~RowTableModel() override;
 
@@ -67,7 +70,7 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   void schedule();  // caller holds pending_mutex_
 
   RowStore& store_;
-  std::vector<ScriptRow> rows_;  // what the views see, kept in step with the store
+  PackedRows rows_;  // what the views see, kept in step with the store
 
   std::mutex pending_mutex_;
   std::set<int> dirty_rows_;

@@ -29,6 +29,7 @@ class UiDesktop : public platform::Desktop {
   std::string className(platform::WindowHandle w) override { return inner_.className(w); }
   platform::WindowHandle desktopWindow() override { return inner_.desktopWindow(); }
   platform::BmpImage captureScreen() override { return inner_.captureScreen(); }
+  void prepareCapture() override { inner_.prepareCapture(); }
   platform::BmpImage captureWindow(platform::WindowHandle w) override { return inner_.captureWindow(w); }
   platform::BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override {
     return inner_.screenCaptureFallback(width, height, bits);

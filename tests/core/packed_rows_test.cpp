@@ -1,0 +1,88 @@
+#include "core/rows/packed_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quillon {
+namespace {
+
+// Every kind of change, at random, against the same changes on a plain
+// list of rows: the packed rows read the same after each, through copies
+// and through the repacking that left-behind records bring about.
+TEST(PackedRows, ReadLikeAPlainListThroughEveryChange) {
+  std::mt19937 random(11);
+  auto text = [&] {
+    unsigned kind = random() % 200;
+    if (kind == 0) return std::string((size_t{3} << 20) + random() % 10, 'z');  // larger than a block
+    if (kind < 40) return std::string();
+    if (kind < 80) return std::string("鼠标移动");
+    if (kind < 120) return std::string(random() % 300, 'a');  // lengths of two length bytes
+    return std::to_string(random());
+  };
+  auto row = [&] {
+    ScriptRow r;
+    for (std::string& cell : r) cell = random() % 3 ? text() : std::string();
+    return r;
+  };
+  std::vector<ScriptRow> plain;
+  PackedRows packed;
+  for (int step = 0; step < 2000; ++step) {
+    SCOPED_TRACE(step);
+    size_t n = plain.size();
+    switch (random() % 6) {
+      case 0: {
+        ScriptRow r = row();
+        plain.push_back(r);
+        packed.push_back(r);
+        break;
+      }
+      case 1: {
+        size_t at = n ? random() % (n + 1) : 0;
+        ScriptRow r = row();
+        plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), r);
+        packed.insert(at, r);
+        break;
+      }
+      case 2:
+        if (n) {
+          size_t at = random() % n;
+          plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+          packed.erase(at);
+        }
+        break;
+      case 3:
+      case 4:
+        if (n) {
+          size_t at = random() % n;
+          int column = static_cast<int>(random() % kColumnCount);
+          int other = (column + 1) % kColumnCount;
+          if (random() % 4) {
+            std::string t = text();
+            plain[at][static_cast<size_t>(column)] = t;
+            packed.set(at, column, t);
+          } else {
+            // A text of the row itself, which lies in the record being
+            // replaced.
+            plain[at][static_cast<size_t>(column)] = plain[at][static_cast<size_t>(other)];
+            packed.set(at, column, packed.cell(at, other));
+          }
+        }
+        break;
+      default:
+        if (random() % 50 == 0) {
+          PackedRows copy = packed;
+          packed = std::move(copy);
+        }
+    }
+    ASSERT_EQ(packed.size(), plain.size());
+    if (step % 50 == 0 || step > 1950) {
+      for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(packed.row(i), plain[i]) << "row " << i;
+    }
+  }
+  packed.clear();
+  EXPECT_TRUE(packed.empty());
+}
+
+}  // namespace
+}  // namespace quillon
