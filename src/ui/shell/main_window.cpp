@@ -456,7 +456,8 @@ void MainWindow::breakpointsChanged() {
 
 void MainWindow::loadBreakpoints() {
   breakpoints_.clear();
-  for (std::string_view piece : Split(workspace_.projectSettings().breakpoints(), ",")) {
+  std::string stored = workspace_.projectSettings().breakpoints();  // the pieces point into it
+  for (std::string_view piece : Split(stored, ",")) {
     int row = ParseInt(piece);
     if (row >= 1) breakpoints_.insert(row - 1);
   }
