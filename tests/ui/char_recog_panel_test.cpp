@@ -20,6 +20,7 @@
 #include "plugins/recognition/library_maker.h"
 #include "support/code_images.h"
 #include "support/rows_text.h"
+#include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "support/xvfb.h"
@@ -31,16 +32,12 @@
 
 using namespace quillon;
 
-class CharRecogPanelTest : public QObject {
+class CharRecogPanelTest : public QObject, protected testing::ProgramRig {
   Q_OBJECT
 
  private:
-  std::unique_ptr<testing::TempFolder> home_, project_;
-  std::unique_ptr<platform::FakeDesktop> fake_;
   std::unique_ptr<platform::Desktop> real_;
   std::unique_ptr<ui::UiDesktop> ui_desktop_;
-  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
-  std::unique_ptr<ui::MainWindow> window_;
 
   ui::EditorPanel* open(platform::Desktop& desktop) {
     SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
@@ -84,13 +81,7 @@ class CharRecogPanelTest : public QObject {
   }
 
  private slots:
-  void init() {
-    home_ = std::make_unique<testing::TempFolder>();
-    project_ = std::make_unique<testing::TempFolder>();
-    fake_ = std::make_unique<platform::FakeDesktop>();
-    fake_->real_waits = false;
-    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
-  }
+  void init() { freshRig(); }
 
   void cleanup() { window_.reset(); }
 

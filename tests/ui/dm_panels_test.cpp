@@ -17,6 +17,7 @@
 #include "support/dm_scene.h"
 #include "support/panel_settings.h"
 #include "support/rows_text.h"
+#include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "support/xvfb.h"
@@ -41,14 +42,10 @@ using Strings = std::vector<std::string>;
 
 }  // namespace
 
-class DmPanelsTest : public QObject {
+class DmPanelsTest : public QObject, protected testing::ProgramRig {
   Q_OBJECT
 
  private:
-  std::unique_ptr<testing::TempFolder> home_, project_;
-  std::unique_ptr<platform::FakeDesktop> desktop_;
-  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
-  std::unique_ptr<ui::MainWindow> window_;
 
   // The program on an empty project with "p.bmp" (the framed picture) and
   // "字库.txt" in its data folder, the editor open at "大漠/node", the
@@ -60,7 +57,7 @@ class DmPanelsTest : public QObject {
     std::ofstream(project_->path() / "data" / "bad.txt") << "quillon-font 1\n确 3x3 17\n";
     SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
     if (!window_->startUp()) return nullptr;
     if (with_picture) window_->editorContext().pictures.current_path = (project_->path() / "data" / "p.bmp").string();
     window_->show();
@@ -71,7 +68,7 @@ class DmPanelsTest : public QObject {
 
   static QPushButton* button(QWidget* panel, const char* name) { return panel->findChild<QPushButton*>(name); }
   QString rows() const { return QString::fromStdString(testing::RowsText(window_->rows())); }
-  platform::Point cursor() const { return desktop_->cursorPos(); }
+  platform::Point cursor() const { return fake_->cursorPos(); }
 
   // The frame drawn around what a test found, if one shows.
   static QRect foundFrame() {
@@ -90,13 +87,9 @@ class DmPanelsTest : public QObject {
 
  private slots:
   void init() {
-    home_ = std::make_unique<testing::TempFolder>();
-    project_ = std::make_unique<testing::TempFolder>();
-    desktop_ = std::make_unique<platform::FakeDesktop>();
-    desktop_->real_waits = false;
-    desktop_->setScreenImage(testing::MakeBmp(640, 480, testing::DmScene));
-    desktop_->setScreenSize({640, 480});
-    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
+    freshRig();
+    fake_->setScreenImage(testing::MakeBmp(640, 480, testing::DmScene));
+    fake_->setScreenSize({640, 480});
   }
 
   void cleanup() {
@@ -241,7 +234,7 @@ class DmPanelsTest : public QObject {
     QFETCH(bool, restored);
     ui::EditorPanel* panel = open(node);
     testing::ApplySettings(panel, settings);
-    desktop_->setCursorPos(1, 1);
+    fake_->setCursorPos(1, 1);
     dialogs_->yes_no.push_back(yes);
     button(panel, "测试")->click();
     std::vector<std::string> said = Untimed(frame.isEmpty() ? dialogs_->messages : dialogs_->questions);

@@ -24,6 +24,7 @@
 #include "core/text/file_io.h"
 #include "platform/fake/fake_desktop.h"
 #include "support/rows_text.h"
+#include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "support/xvfb.h"
@@ -59,14 +60,10 @@ std::string Text(const char* utf8) { return utf8; }
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected testing::ProgramRig {
   Q_OBJECT
 
  private:
-  std::unique_ptr<testing::TempFolder> home_, project_;
-  std::unique_ptr<platform::FakeDesktop> desktop_;
-  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
-  std::unique_ptr<ui::MainWindow> window_;
 
   void record(const std::string& key, const std::string& value, const std::string& section = "路径") {
     IniFile(home_->path() / "脚本配置.ini").write(section, key, value);
@@ -81,7 +78,7 @@ class MainWindowTest : public QObject {
   // A window started on the project as it is.
   void reopen() {
     record("脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
     QVERIFY(window_->startUp());
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -110,13 +107,7 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
-  void init() {
-    home_ = std::make_unique<testing::TempFolder>();
-    project_ = std::make_unique<testing::TempFolder>();
-    desktop_ = std::make_unique<platform::FakeDesktop>();
-    desktop_->real_waits = false;
-    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
-  }
+  void init() { freshRig(); }
 
   void cleanup() { window_.reset(); }
 
@@ -264,7 +255,7 @@ class MainWindowTest : public QObject {
       ui::QtDialogs dialogs;
       SaveScriptFile({Row({"", "ask"}), Row({"", "等待", "30", "秒"})}, project_->path() / "脚本.edb");
       record("脚本目录", project_->path().string());
-      auto window = std::make_unique<ui::MainWindow>(*desktop_, dialogs, home_->path());
+      auto window = std::make_unique<ui::MainWindow>(*fake_, dialogs, home_->path());
       dialogs.setParent(window.get());
       QVERIFY(window->startUp());
       window->show();
@@ -378,7 +369,7 @@ class MainWindowTest : public QObject {
     window_->run();
     QTRY_VERIFY(window_->runner().paused());
     QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已暂停"));
-    QVERIFY(desktop_->pressHotkey(0x76));  // F7: go on
+    QVERIFY(fake_->pressHotkey(0x76));  // F7: go on
     QTRY_VERIFY(!window_->runner().busy());
     QCOMPARE(window_->runner().variables().get("a"), std::string("3"));
   }
@@ -468,7 +459,7 @@ class MainWindowTest : public QObject {
   }
 
   void noUndoWhileAScriptRuns() {
-    desktop_->real_waits = true;
+    fake_->real_waits = true;
     startWith({Row({"", "等待", "30", "秒"}), Row({"x"})});
     select({1}, 1);
     window_->deleteRows();
@@ -551,7 +542,7 @@ class MainWindowTest : public QObject {
   void deletedProjectFolderComesBackEmpty() {
     std::filesystem::path gone = project_->path() / "gone";
     record("脚本目录", gone.string());
-    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
     QVERIFY(window_->startUp());
     QVERIFY(std::filesystem::is_directory(gone / "data"));
     QCOMPARE(window_->rows().count(), 0);
@@ -561,19 +552,19 @@ class MainWindowTest : public QObject {
 
   void noProjectEndsTheProgram() {
     dialogs_->texts = {std::nullopt};  // "新建" cancelled
-    window_ = std::make_unique<ui::MainWindow>(*desktop_, *dialogs_, home_->path());
+    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
     QVERIFY(!window_->startUp());
   }
 
   void hotkeys() {
-    desktop_->taken_hotkeys = {0x74};
+    fake_->taken_hotkeys = {0x74};
     startWith({Row({"", "变量赋值", "v", "1"})});
     QCOMPARE(dialogs_->messages, std::vector<std::string>{"信息：|启动热键 F5 注册失败\r\n其他软件正在占用F5热键"});
-    QVERIFY(!desktop_->pressHotkey(0x74));
+    QVERIFY(!fake_->pressHotkey(0x74));
     // F6 still works; F5's menu entry too.
     window_->run();
     QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
-    QVERIFY(desktop_->pressHotkey(0x75));
+    QVERIFY(fake_->pressHotkey(0x75));
     QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
   }
 
@@ -607,7 +598,7 @@ class MainWindowTest : public QObject {
     }
     window_->setPanelTable(panels);
     window_->workspace().setBackground(background);
-    desktop_->addWindow(77);
+    fake_->addWindow(77);
     window_->runner().setBoundWindow(77);
     window_->openEditor();
     ui::EditorHost* editor = window_->editor();
@@ -672,8 +663,8 @@ class MainWindowTest : public QObject {
 
   void pickerShowsAndBinds() {
     startWith();
-    desktop_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
-    desktop_->setCursorPos(50, 50);
+    fake_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
+    fake_->setCursorPos(50, 50);
     ui::EditorContext& context = window_->editorContext();
     window_->runner().setBoundWindow(-1);
     {
@@ -694,13 +685,13 @@ class MainWindowTest : public QObject {
     // The desktop shows while dragging but is not bound.
     {
       ui::WindowPicker picker(context);
-      context.picked_window = desktop_->desktopWindow();
+      context.picked_window = fake_->desktopWindow();
       picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
       QCOMPARE(dialogs_->messages.back(), std::string("错误|桌面不能绑定，请把准星拖到要操作的窗口上"));
       QCOMPARE(window_->runner().boundWindow(), 41);
     }
     // Opened again with a window that is gone: the binding is dropped.
-    desktop_->closeWindow(41);
+    fake_->closeWindow(41);
     ui::WindowPicker again(context);
     QCOMPARE(window_->runner().boundWindow(), -1);
   }
@@ -721,7 +712,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->runner().boundWindow(), platform::kNoWindow);
     QVERIFY(!window_->editor());
     // A window picked and bound: the editor opens.
-    desktop_->addWindow(5, {{0, 0, 100, 100}, {0, 0}, "", "", {}});
+    fake_->addWindow(5, {{0, 0, 100, 100}, {0, 0}, "", "", {}});
     window_->editorContext().picked_window = 5;
     QTimer::singleShot(100, [] {
       QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("获取"))->click();
@@ -778,18 +769,18 @@ class MainWindowTest : public QObject {
   }
 
   void waitsOnTheWindowThreadKeepEventsFlowing() {
-    ui::UiDesktop desktop(*desktop_);
+    ui::UiDesktop desktop(*fake_);
     bool delivered = false;
     QTimer::singleShot(20, [&] { delivered = true; });
     desktop.pumpingWait(200);
     QVERIFY(delivered);
     // Off the window thread it is the plain wait of the desktop underneath.
     std::thread([&] { desktop.pumpingWait(7); }).join();
-    QCOMPARE(desktop_->log("wait").back(), std::string("wait 7"));
+    QCOMPARE(fake_->log("wait").back(), std::string("wait 7"));
   }
 
   void closingStopsARunningScript() {
-    desktop_->real_waits = true;
+    fake_->real_waits = true;
     startWith({Row({"", "等待", "30", "秒"})});
     window_->run();
     QTRY_VERIFY(window_->runner().busy());

@@ -34,6 +34,7 @@
 #include "platform/x11/x11_desktop.h"
 #include "support/panel_settings.h"
 #include "support/rows_text.h"
+#include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "support/xvfb.h"
@@ -73,16 +74,12 @@ class ClickProbe : public QWidget {
   QImage image_;
 };
 
-class PanelsTest : public QObject {
+class PanelsTest : public QObject, protected testing::ProgramRig {
   Q_OBJECT
 
  private:
-  std::unique_ptr<testing::TempFolder> home_, project_;
   std::unique_ptr<platform::Desktop> real_;
   std::unique_ptr<ui::UiDesktop> ui_desktop_;
-  std::unique_ptr<platform::FakeDesktop> fake_;
-  std::unique_ptr<testing::ScriptedDialogs> dialogs_;
-  std::unique_ptr<ui::MainWindow> window_;
 
   // The program on a project of `rows`, its editor open at "parent/node".
   ui::EditorPanel* open(const QString& pick, bool background = false, std::vector<ScriptRow> rows = {},
@@ -167,13 +164,7 @@ class PanelsTest : public QObject {
   }
 
  private slots:
-  void init() {
-    home_ = std::make_unique<testing::TempFolder>();
-    project_ = std::make_unique<testing::TempFolder>();
-    fake_ = std::make_unique<platform::FakeDesktop>();
-    fake_->real_waits = false;
-    dialogs_ = std::make_unique<testing::ScriptedDialogs>();
-  }
+  void init() { freshRig(); }
 
   void cleanup() { window_.reset(); }
 
