@@ -440,9 +440,12 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     QWidget bound;
     bound.setGeometry(400, 300, 200, 150);
     bound.show();
-    // A window manager that has only just started may take its time to
-    // frame the first window on a busy machine.
-    QVERIFY(QTest::qWaitForWindowExposed(&bound, 30000));
+    // What the picker needs of the bound window is its place, not its
+    // pixels: a window manager that has just started may keep a window
+    // covered or unframed for a while, so it is waited for, but not
+    // required to show.
+    QTest::qWaitForWindowExposed(&bound, manager ? 5000 : 30000);
+    QTRY_VERIFY(real()->windowRect(static_cast<platform::WindowHandle>(bound.winId())));
     QVERIFY(open("鼠标/前台", false, {}, real()));
     ui::EditorContext& context = window_->editorContext();
     struct {
