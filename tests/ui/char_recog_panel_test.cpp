@@ -23,6 +23,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/qt_test_main.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/pictures.h"
@@ -189,15 +190,7 @@ int main(int argc, char** argv) {
   // running the tests.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
   unsetenv("XDG_RUNTIME_DIR");
-  quillon::testing::XvfbProcess xvfb;
-  xvfb.start();
-  if (xvfb.display().empty()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  CharRecogPanelTest test;
-  return QTest::qExec(&test, argc, argv);
+  return quillon::testing::QtTestOnXvfb<CharRecogPanelTest>(argc, argv);
 }
 
 #include "char_recog_panel_test.moc"

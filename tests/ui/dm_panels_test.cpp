@@ -20,6 +20,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/qt_test_main.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/shell/main_window.h"
@@ -322,15 +323,7 @@ class DmPanelsTest : public QObject, protected testing::ProgramRig {
 };
 
 int main(int argc, char** argv) {
-  quillon::testing::XvfbProcess xvfb;
-  xvfb.start();
-  if (xvfb.display().empty()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  DmPanelsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return quillon::testing::QtTestOnXvfb<DmPanelsTest>(argc, argv);
 }
 
 #include "dm_panels_test.moc"

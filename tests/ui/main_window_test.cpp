@@ -27,6 +27,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/qt_test_main.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
@@ -823,15 +824,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
 };
 
 int main(int argc, char** argv) {
-  quillon::testing::XvfbProcess xvfb;
-  xvfb.start();
-  if (xvfb.display().empty()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  MainWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+  return quillon::testing::QtTestOnXvfb<MainWindowTest>(argc, argv);
 }
 
 #include "main_window_test.moc"

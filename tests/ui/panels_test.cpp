@@ -37,6 +37,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/qt_test_main.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/panels/mouse_panel.h"
@@ -700,15 +701,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
 };
 
 int main(int argc, char** argv) {
-  quillon::testing::XvfbProcess xvfb;
-  xvfb.start();
-  if (xvfb.display().empty()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  PanelsTest test;
-  return QTest::qExec(&test, argc, argv);
+  return quillon::testing::QtTestOnXvfb<PanelsTest>(argc, argv);
 }
 
 #include "panels_test.moc"
