@@ -7,29 +7,31 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds="${QUILLON_FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
+# Each step is announced with the time since the start, so a slow one shows.
+phase() { echo "== $* ($(( SECONDS / 60 ))m$(( SECONDS % 60 ))s)"; }
 
 ./scripts/install-deps.sh
 
-echo "== build (g++)"
+phase "build (g++)"
 ./scripts/build.sh
-echo "== tests"
+phase "tests"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
-echo "== build (clang, address and undefined-behaviour sanitizers, fuzzers)"
+phase "build (clang, address and undefined-behaviour sanitizers, fuzzers)"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQUILLON_SANITIZE=ON -DQUILLON_FUZZ=ON >/dev/null
 cmake --build build-asan
-echo "== tests under the sanitizers"
+phase "tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600
 
-echo "== build (clang, thread sanitizer: the runner, the row store, the input components, the list model, the X threads)"
+phase "build (clang, thread sanitizer: the runner, the row store, the input components, the list model, the X threads)"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TSAN=ON \
   -DQUILLON_BENCH=OFF >/dev/null
 race_tests=(core_tests runner_tests plugins_tests x11_tests ui_tests)
 cmake --build build-tsan --target "${race_tests[@]}" x11_probe
-echo "== race checks"
+phase "race checks"
 # Qt's own threads synchronise in ways the sanitizer cannot see; what Qt does
 # inside itself is left out, everything our code touches is checked.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
@@ -41,7 +43,7 @@ done
 unset TSAN_OPTIONS
 
 for target in script_file ini_file vision send_keys runner recognition font_library colour_description glimmer; do
-  echo "== fuzz $target for ${fuzz_seconds}s"
+  phase "fuzz $target for ${fuzz_seconds}s"
   corpus="build-asan/corpus-$target"
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
@@ -49,4 +51,4 @@ for target in script_file ini_file vision send_keys runner recognition font_libr
     -artifact_prefix="build-asan/" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $target failed"; exit 1; }
 done
-echo "== all tests passed"
+phase "all tests passed"

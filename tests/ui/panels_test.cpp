@@ -445,7 +445,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     // pixels: a window manager that has just started may keep a window
     // covered or unframed for a while, so it is waited for, but not
     // required to show.
-    QTest::qWaitForWindowExposed(&bound, manager ? 5000 : 30000);
+    (void)QTest::qWaitForWindowExposed(&bound, manager ? 5000 : 30000);
     QTRY_VERIFY(real()->windowRect(static_cast<platform::WindowHandle>(bound.winId())));
     QVERIFY(open("鼠标/前台", false, {}, real()));
     ui::EditorContext& context = window_->editorContext();

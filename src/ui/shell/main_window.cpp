@@ -71,7 +71,7 @@ class MainWindow::BreakpointShift : public RowObserver {
       changed = changed || b >= from;
     }
     window_.breakpoints_ = std::move(moved);
-    if (changed) QMetaObject::invokeMethod(&window_, [w = &window_] { w->breakpointsChanged(); }, Qt::QueuedConnection);
+    if (changed) window_.inbox_.post([w = &window_] { w->breakpointsChanged(); });
   }
   MainWindow& window_;
 };
@@ -271,7 +271,7 @@ void MainWindow::buildMenus() {
 bool MainWindow::startUp() {
   auto hotkey = [this](int id) {
     // The key arrives on the desktop's thread: hand it to this window's.
-    QMetaObject::invokeMethod(this, [this, id] { hotkeyFired(id); }, Qt::QueuedConnection);
+    inbox_.post([this, id] { hotkeyFired(id); });
   };
   bool start = desktop_.registerHotkey(kHotkeyStart, 0x74, hotkey);
   bool stop = desktop_.registerHotkey(kHotkeyStop, 0x75, hotkey);
@@ -401,7 +401,7 @@ bool MainWindow::endRun() {
 
 void MainWindow::captionChanged(std::string_view caption) {
   QString text = ToQString(caption);
-  QMetaObject::invokeMethod(this, [this, text] { setWindowTitle(text); }, Qt::QueuedConnection);
+  inbox_.post([this, text] { setWindowTitle(text); });
 }
 
 void MainWindow::showProjectName(const std::string& name) {

@@ -24,6 +24,7 @@
 #include "runner/script_engine.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_host.h"
+#include "ui/shell/inbox.h"
 
 namespace quillon::ui {
 
@@ -163,6 +164,9 @@ class MainWindow : public QMainWindow, private RunObserver {
 
   platform::Desktop& desktop_;
   Dialogs& dialogs_;
+  // What the run, the hotkeys and the row store tell from other threads;
+  // it outlives everything that posts to it.
+  Inbox inbox_;
   RowStore rows_;
   EditWatch edits_{rows_};
   RowStore clipboard_;

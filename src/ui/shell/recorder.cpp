@@ -81,7 +81,7 @@ bool Recorder::start(Settings settings) {
   // object's thread.
   tap_ = desktop_.tapInput([this](const platform::TappedInput& input) {
     Clock::time_point seen = Clock::now();
-    QMetaObject::invokeMethod(this, [this, input, seen] { take(input, seen); }, Qt::QueuedConnection);
+    inbox_.post([this, input, seen] { take(input, seen); });
   });
   if (!tap_) {
     {

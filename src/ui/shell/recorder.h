@@ -18,6 +18,7 @@
 #include "core/rows/script_row.h"
 #include "input/recording.h"
 #include "platform/desktop.h"
+#include "ui/shell/inbox.h"
 
 namespace quillon::ui {
 
@@ -69,6 +70,7 @@ class Recorder : public QObject {
   OwnInput own_;
   Settings settings_;
   std::unique_ptr<input::RecordingTranscriber> transcriber_;
+  Inbox inbox_;  // the tap's events, for this object's thread
   std::unique_ptr<platform::InputTap> tap_;
   std::set<int32_t> own_buttons_;  // presses on our windows, whose releases go too
   std::chrono::steady_clock::time_point pressed_seen_;

@@ -192,7 +192,9 @@ void RowTableModel::scrolledTo(int row) {
 void RowTableModel::schedule() {
   if (flush_scheduled_) return;
   flush_scheduled_ = true;
-  QMetaObject::invokeMethod(this, &RowTableModel::flush, Qt::QueuedConnection);
+  // By name: the call is made inside Qt, and what the flush reads is under
+  // pending_mutex_.
+  QMetaObject::invokeMethod(this, "flush", Qt::QueuedConnection);
 }
 
 void RowTableModel::flush() {

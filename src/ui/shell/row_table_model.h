@@ -42,7 +42,7 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
 
   // Shows what a running script changed meanwhile now (the event loop
   // does it by itself).
-  void flush();
+  Q_INVOKABLE void flush();
 
   // Rows shown with a mark in front (breakpoints).
   void setMarkedRows(const std::set<int>& rows);
