@@ -9,6 +9,25 @@ fuzz_seconds="${QUILLON_FUZZ_SECONDS:-30}"
 jobs="$(nproc)"
 # Each step is announced with the time since the start, so a slow one shows.
 phase() { echo "== $* ($(( SECONDS / 60 ))m$(( SECONDS % 60 ))s)"; }
+# Runs the function $1 once for each further argument, as many at a time as
+# there are cores; fails when any of them failed.
+in_parallel() {
+  local work=$1 running=0 failed=0
+  shift
+  for item in "$@"; do
+    "$work" "$item" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+  done
+  while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return "$failed"
+}
 
 ./scripts/install-deps.sh
 
@@ -35,20 +54,23 @@ phase "race checks"
 # Qt's own threads synchronise in ways the sanitizer cannot see; what Qt does
 # inside itself is left out, everything our code touches is checked.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
-for test in "${race_tests[@]}"; do
-  echo "-- $test"
-  QT_QPA_PLATFORM=xcb timeout 600 "build-tsan/bin/$test" >"build-tsan/$test.log" 2>&1 ||
-    { tail -n 80 "build-tsan/$test.log"; echo "race check $test failed"; exit 1; }
-done
+race_check() {
+  QT_QPA_PLATFORM=xcb timeout 600 "build-tsan/bin/$1" >"build-tsan/$1.log" 2>&1 ||
+    { tail -n 80 "build-tsan/$1.log"; echo "race check $1 failed"; return 1; }
+  echo "-- $1 passed"
+}
+in_parallel race_check "${race_tests[@]}"
 unset TSAN_OPTIONS
 
-for target in script_file ini_file vision send_keys runner recognition font_library colour_description glimmer; do
-  phase "fuzz $target for ${fuzz_seconds}s"
-  corpus="build-asan/corpus-$target"
+fuzz() {
+  local corpus="build-asan/corpus-$1" log="build-asan/fuzz-$1.log"
   mkdir -p "$corpus"
-  cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" "build-asan/bin/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="build-asan/" -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $target failed"; exit 1; }
-done
+  cp -n fuzz/corpus/"$1"/* "$corpus"/ 2>/dev/null || true
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" "build-asan/bin/fuzz_$1" -max_total_time="$fuzz_seconds" \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="build-asan/" -print_final_stats=1 "$corpus" >"$log" 2>&1 ||
+    { tail -n 40 "$log"; echo "fuzz target $1 failed"; return 1; }
+  echo "-- fuzz $1: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+}
+phase "fuzz each target for ${fuzz_seconds}s"
+in_parallel fuzz script_file ini_file vision send_keys runner recognition font_library colour_description glimmer
 phase "all tests passed"

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -12,23 +13,36 @@ namespace quillon::ui {
 // waits in a queue behind a plain mutex and a bare queued call wakes the
 // receiving thread, so everything handed over is ordered by a lock that the
 // race checker sees, not only by Qt's own event queue.
-//
-// Work still queued when the inbox is destroyed is dropped; its owner stops
-// the threads that post before it goes.
 class Inbox : public QObject {
   Q_OBJECT
 
  public:
   using QObject::QObject;
+  // Work still queued is dropped; callers waiting in call() return.
+  ~Inbox() override;
 
-  // Any thread.
+  // Any thread; the work runs later.
   void post(std::function<void()> work);
+  // Any thread but this object's own: runs the work on it and waits until it
+  // ran, or until the inbox was destroyed without running it.
+  void call(std::function<void()> work);
 
  private:
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable over_changed;
+    bool over = false;
+  };
+  struct Letter {
+    std::function<void()> work;
+    Waiter* waiter = nullptr;  // the caller of call(), waiting
+  };
+  void deliver(Letter letter);
+  static void release(Waiter& waiter);
   Q_INVOKABLE void drain();
 
   std::mutex mutex_;
-  std::vector<std::function<void()>> pending_;
+  std::vector<Letter> pending_;
 };
 
 }  // namespace quillon::ui

@@ -9,21 +9,9 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <functional>
+
 namespace quillon::ui {
-namespace {
-
-// Runs `work` on the user-interface thread and waits for it.
-template <typename Work>
-void OnUiThread(Work&& work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) {
-    work();
-  } else {
-    QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::BlockingQueuedConnection);
-  }
-}
-
-}  // namespace
 
 QString ToQString(std::string_view text) {
   QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -33,8 +21,17 @@ QString ToQString(std::string_view text) {
 
 std::string FromQString(const QString& text) { return text.toUtf8().toStdString(); }
 
+void QtDialogs::onUiThread(const std::function<void()>& work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == inbox_.thread()) {
+    work();
+  } else {
+    inbox_.call(work);
+  }
+}
+
 void QtDialogs::showMessage(std::string_view title, std::string_view text) {
-  OnUiThread([&] {
+  onUiThread([&] {
     if (closing_) return;
     QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("信息框"));
@@ -44,7 +41,7 @@ void QtDialogs::showMessage(std::string_view title, std::string_view text) {
 
 bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
   bool yes = false;
-  OnUiThread([&] {
+  onUiThread([&] {
     if (closing_) return;
     yes = QMessageBox::question(parent_, ToQString(title), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
           QMessageBox::Yes;
@@ -59,7 +56,7 @@ std::optional<std::string> QtDialogs::askText(std::string_view title, std::strin
 std::optional<std::string> QtDialogs::askLine(std::string_view title, std::string_view prompt,
                                               std::string_view initial, bool hidden) {
   std::optional<std::string> answer;
-  OnUiThread([&] {
+  onUiThread([&] {
     if (closing_) return;
     bool ok = false;
     // The question stands in the dialog too: a window manager cuts long
@@ -74,7 +71,7 @@ std::optional<std::string> QtDialogs::askLine(std::string_view title, std::strin
 
 std::string QtDialogs::chooseFolder(std::string_view title, std::string_view start) {
   std::string chosen;
-  OnUiThread([&] {
+  onUiThread([&] {
     if (closing_) return;
     // Qt's own dialog: it also takes a path typed into its name box.
     QFileDialog dialog(parent_, ToQString(title), ToQString(start));

@@ -5,8 +5,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 #include "core/project/dialogs.h"
+#include "ui/shell/inbox.h"
 
 namespace quillon::ui {
 
@@ -28,6 +30,11 @@ class QtDialogs : public Dialogs {
   void showMessage(std::string_view title, std::string_view text) override;
 
  private:
+  // Runs `work` on the user-interface thread (the one the dialogs were made
+  // on) and waits for it.
+  void onUiThread(const std::function<void()>& work);
+
+  Inbox inbox_;
   QPointer<QWidget> parent_;
   std::atomic<bool> closing_{false};
 };
