@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   ccache                             # a file compiled before is not compiled again
+  lld                                # links the many test programs quickly
   clang libclang-rt-14-dev          # sanitizer build and libFuzzer
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
