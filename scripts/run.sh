@@ -21,6 +21,13 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
 fi
 
+# Without a session bus, Qt's accessibility would autolaunch one that stays
+# after the program ends; a bus of the program's own ends with it.
+session=()
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  session=(dbus-run-session --)
+fi
+
 export QUILLON_HOME="${QUILLON_HOME:-$PWD/build/home}"
 demo_home "$QUILLON_HOME"
 
@@ -31,7 +38,7 @@ if [ "${1:-}" = "--headless" ]; then
 fi
 
 if [ -n "${DISPLAY:-}" ]; then
-  exec ./build/bin/quillon
+  exec "${session[@]}" ./build/bin/quillon
 fi
 
 start_xvfb 1280x1024
@@ -42,4 +49,4 @@ echo "  DISPLAY=$DISPLAY ./build/bin/quillon-screenshot quillon.png   # a pictur
 echo "  x11vnc -display $DISPLAY -localhost                        # then a VNC viewer on localhost"
 echo "  DISPLAY=$DISPLAY xdotool key F5                              # run the script (F6 stops it)"
 echo "Ctrl+C ends it."
-./build/bin/quillon
+"${session[@]}" ./build/bin/quillon
