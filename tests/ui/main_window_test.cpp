@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <thread>
@@ -31,6 +32,7 @@
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
+#include "ui/shell/inbox.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
@@ -457,6 +459,30 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     window_->undo();
     window_->undo();
     QCOMPARE(QString::fromStdString(marks()), QStringLiteral("0123"));
+  }
+
+  // Work handed over from other threads runs on the inbox's thread, in the
+  // order it was posted; a waiting call returns once its work ran there.
+  void inboxHandsWorkOverInOrder() {
+    ui::Inbox inbox;
+    std::vector<int> seen;
+    bool elsewhere = false;
+    auto note = [&](int i) {
+      elsewhere = elsewhere || QThread::currentThread() != inbox.thread();
+      seen.push_back(i);
+    };
+    std::thread first([&] {
+      for (int i = 0; i < 50; ++i) inbox.post([&note, i] { note(i); });
+    });
+    first.join();
+    std::thread second([&] {
+      for (int i = 50; i < 100; ++i) inbox.post([&note, i] { note(i); });
+      inbox.call([&note] { note(100); });
+    });
+    QTRY_VERIFY(seen.size() == 101u);
+    second.join();
+    QVERIFY(!elsewhere);
+    for (int i = 0; i <= 100; ++i) QCOMPARE(seen[i], i);
   }
 
   void noUndoWhileAScriptRuns() {
