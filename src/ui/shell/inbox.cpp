@@ -1,5 +1,8 @@
 #include "ui/shell/inbox.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace quillon::ui {
 
 Inbox::~Inbox() {
@@ -12,6 +15,10 @@ Inbox::~Inbox() {
 void Inbox::post(std::function<void()> work) { deliver({std::move(work), nullptr}); }
 
 void Inbox::call(std::function<void()> work) {
+  if (!QCoreApplication::instance() || QThread::currentThread() == thread()) {
+    work();
+    return;
+  }
   Waiter waiter;
   deliver({std::move(work), &waiter});
   std::unique_lock lock(waiter.mutex);

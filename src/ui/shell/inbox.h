@@ -23,8 +23,10 @@ class Inbox : public QObject {
 
   // Any thread; the work runs later.
   void post(std::function<void()> work);
-  // Any thread but this object's own: runs the work on it and waits until it
-  // ran, or until the inbox was destroyed without running it.
+  // Any thread: runs the work on this object's thread and waits until it
+  // ran, or until the inbox was destroyed without running it. On that
+  // thread itself, or before there is an application to deliver it, the
+  // work runs at once.
   void call(std::function<void()> work);
 
  private:

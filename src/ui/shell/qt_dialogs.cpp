@@ -7,9 +7,6 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
-#include <QThread>
-
-#include <functional>
 
 namespace quillon::ui {
 
@@ -21,17 +18,8 @@ QString ToQString(std::string_view text) {
 
 std::string FromQString(const QString& text) { return text.toUtf8().toStdString(); }
 
-void QtDialogs::onUiThread(const std::function<void()>& work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == inbox_.thread()) {
-    work();
-  } else {
-    inbox_.call(work);
-  }
-}
-
 void QtDialogs::showMessage(std::string_view title, std::string_view text) {
-  onUiThread([&] {
+  inbox_.call([&] {
     if (closing_) return;
     QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok, parent_);
     box.setObjectName(QStringLiteral("信息框"));
@@ -41,7 +29,7 @@ void QtDialogs::showMessage(std::string_view title, std::string_view text) {
 
 bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
   bool yes = false;
-  onUiThread([&] {
+  inbox_.call([&] {
     if (closing_) return;
     yes = QMessageBox::question(parent_, ToQString(title), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
           QMessageBox::Yes;
@@ -56,7 +44,7 @@ std::optional<std::string> QtDialogs::askText(std::string_view title, std::strin
 std::optional<std::string> QtDialogs::askLine(std::string_view title, std::string_view prompt,
                                               std::string_view initial, bool hidden) {
   std::optional<std::string> answer;
-  onUiThread([&] {
+  inbox_.call([&] {
     if (closing_) return;
     bool ok = false;
     // The question stands in the dialog too: a window manager cuts long
@@ -71,7 +59,7 @@ std::optional<std::string> QtDialogs::askLine(std::string_view title, std::strin
 
 std::string QtDialogs::chooseFolder(std::string_view title, std::string_view start) {
   std::string chosen;
-  onUiThread([&] {
+  inbox_.call([&] {
     if (closing_) return;
     // Qt's own dialog: it also takes a path typed into its name box.
     QFileDialog dialog(parent_, ToQString(title), ToQString(start));

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <atomic>
-#include <functional>
 
 #include "core/project/dialogs.h"
 #include "ui/shell/inbox.h"
@@ -30,10 +29,8 @@ class QtDialogs : public Dialogs {
   void showMessage(std::string_view title, std::string_view text) override;
 
  private:
-  // Runs `work` on the user-interface thread (the one the dialogs were made
-  // on) and waits for it.
-  void onUiThread(const std::function<void()>& work);
-
+  // Carries a call from another thread to the user-interface thread (the
+  // one the dialogs were made on), the caller waiting for the answer.
   Inbox inbox_;
   QPointer<QWidget> parent_;
   std::atomic<bool> closing_{false};
