@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "core/project/script_file.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
@@ -179,6 +182,110 @@ TEST_F(MergeImportTest, FolderWithoutScriptAddsNothing) {
   EXPECT_EQ(RowsText(rows), "mine");
   EXPECT_EQ(clipboard.count(), 0);
   EXPECT_FALSE(std::filesystem::exists(current / "data" / "p.bmp"));
+}
+
+// Each kind of edit, undone and redone: the rows go back and forth exactly.
+TEST_F(Editing, EveryEditIsUndoneAndRedone) {
+  struct Case {
+    const char* name;
+    std::function<void(RowStore&, RowStore&, InsertCursor&)> edit;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"set a cell", [](RowStore& r, RowStore&, InsertCursor&) { r.setText(1, 2, "x"); }, "a|b,,x|c|d"},
+      {"add in front", [](RowStore& r, RowStore&, InsertCursor& c) { InsertModeOn(c, 0), AddRow(r, c, Row({"n"})); },
+       "n|a|b|c|d"},
+      {"delete some", [](RowStore& r, RowStore&, InsertCursor& c) { DeleteRows(r, c, {3, 0, 1}); }, "c"},
+      {"paste", [](RowStore& r, RowStore& clip, InsertCursor& c) { CopyRows(r, clip, {0, 3}), PasteRows(r, clip, c); },
+       "a|b|c|d|a|d"},
+      {"move up", [](RowStore& r, RowStore&, InsertCursor&) { MoveRows(r, {2, 3}, true); }, "a|c|d|b"},
+      {"move down", [](RowStore& r, RowStore&, InsertCursor&) { MoveRows(r, {0}, false); }, "b|a|c|d"},
+      {"drag to the end", [](RowStore& r, RowStore&, InsertCursor&) { MoveRowsTo(r, {0, 2}, -1); }, "b|d|a|c"},
+      {"clear", [](RowStore& r, RowStore&, InsertCursor& c) { ClearRows(r, c); }, ""},
+      {"several changes", [](RowStore& r, RowStore&, InsertCursor& c) {
+         r.setText(0, 0, "top");
+         DeleteRows(r, c, {1});
+         r.insertRow(1, Row({"m"}));
+         MoveRows(r, {3}, true);
+         r.setText(1, 1, "等待");
+       }, "top|m,等待|d|c"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RowStore store, clip;
+    InsertCursor at;
+    for (const char* mark : {"a", "b", "c", "d"}) store.insertRow(-1, Row({mark}));
+    EditHistory history;
+    {
+      EditHistory::Step step(history, store);
+      test.edit(store, clip, at);
+    }
+    EXPECT_EQ(RowsText(store), test.after);
+    ASSERT_TRUE(history.undo(store));
+    EXPECT_EQ(RowsText(store), "a|b|c|d");
+    EXPECT_FALSE(history.undo(store));
+    ASSERT_TRUE(history.redo(store));
+    EXPECT_EQ(RowsText(store), test.after);
+    ASSERT_TRUE(history.undo(store));
+    EXPECT_EQ(RowsText(store), "a|b|c|d");
+  }
+}
+
+TEST_F(Editing, StepsAreUndoneOneByOneAndANewEditEndsTheRedo) {
+  fill({"a"});
+  EditHistory history;
+  {
+    EditHistory::Step step(history, rows);  // nothing changed: no step
+  }
+  EXPECT_FALSE(history.canUndo());
+  for (const char* text : {"1", "2", "3"}) {
+    EditHistory::Step step(history, rows);
+    rows.setText(0, 2, text);
+    EditHistory::Step inner(history, rows);  // part of the outer step
+    rows.setText(0, 3, text);
+  }
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "a,,2,2");
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "a,,1,1");
+  {
+    EditHistory::Step step(history, rows);
+    rows.setText(0, 2, "x");
+  }
+  EXPECT_FALSE(history.canRedo());
+  history.undo(rows);
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "a");
+}
+
+// The rows of one recording arrive one by one and go back as one step.
+TEST_F(Editing, StepsOfOneGroupAreOneStep) {
+  EditHistory history;
+  for (const char* mark : {"a", "b"}) {
+    EditHistory::Step step(history, rows, 1);
+    rows.insertRow(-1, Row({mark}));
+  }
+  for (const char* mark : {"c", "d"}) {
+    EditHistory::Step step(history, rows, 2);
+    rows.insertRow(-1, Row({mark}));
+  }
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "a|b");
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "");
+}
+
+// A run writes its counters on its own thread meanwhile: they are no edit.
+TEST_F(Editing, ChangesOfAnotherThreadAreNotPartOfTheStep) {
+  fill({"a", "b"});
+  EditHistory history;
+  {
+    EditHistory::Step step(history, rows);
+    rows.setText(0, 2, "x");
+    std::thread([&] { rows.setText(1, kOutputColumn, "7"); }).join();
+  }
+  history.undo(rows);
+  EXPECT_EQ(RowsText(rows), "a|b,,,,,,,7");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -25,8 +26,8 @@ TEST(PackedRows, ReadLikeAPlainListThroughEveryChange) {
     for (std::string& cell : r) cell = random() % 3 ? text() : std::string();
     return r;
   };
-  std::vector<ScriptRow> plain;
-  PackedRows packed;
+  std::vector<ScriptRow> plain, copied_plain;
+  PackedRows packed, copied;
   for (int step = 0; step < 2000; ++step) {
     SCOPED_TRACE(step);
     size_t n = plain.size();
@@ -70,18 +71,57 @@ TEST(PackedRows, ReadLikeAPlainListThroughEveryChange) {
         }
         break;
       default:
+        // A copy shares the records; both go on changing on their own.
         if (random() % 50 == 0) {
-          PackedRows copy = packed;
-          packed = std::move(copy);
+          copied = packed;
+          copied_plain = plain;
+        }
+        if (!copied_plain.empty()) {
+          size_t at = random() % copied_plain.size();
+          ScriptRow r = row();
+          copied_plain[at] = r;
+          copied.replace(at, r);
         }
     }
     ASSERT_EQ(packed.size(), plain.size());
     if (step % 50 == 0 || step > 1950) {
       for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(packed.row(i), plain[i]) << "row " << i;
+      for (size_t i = 0; i < copied_plain.size(); ++i) ASSERT_EQ(copied.row(i), copied_plain[i]) << "copy's row " << i;
     }
   }
   packed.clear();
   EXPECT_TRUE(packed.empty());
+}
+
+// The list's copy and the store's rows change on two threads at once, into
+// the blocks they share.
+TEST(PackedRows, CopiesChangeOnTwoThreadsAtOnce) {
+  PackedRows first;
+  for (int i = 0; i < 1000; ++i) first.push_back(ScriptRow{"", std::to_string(i)});
+  PackedRows second = first;
+  auto churn = [](PackedRows& rows, const std::string& mark) {
+    for (size_t i = 0; i < 20000; ++i) rows.set(i % rows.size(), 2, mark + std::to_string(i));
+  };
+  std::thread other([&] { churn(second, "b"); });
+  churn(first, "a");
+  other.join();
+  for (size_t i = 0; i < 1000; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(first.cell(i, 1), std::to_string(i));
+    EXPECT_EQ(first.cell(i, 2), "a" + std::to_string(19000 + i));
+    EXPECT_EQ(second.cell(i, 2), "b" + std::to_string(19000 + i));
+  }
+}
+
+// A kept row reads as it was, however the rows change and are repacked.
+TEST(PackedRows, AKeptRowOutlivesItsRecordsPlace) {
+  PackedRows rows;
+  rows.push_back(ScriptRow{"top", "等待", "5"});
+  PackedRows::KeptRow kept = rows.keep(0);
+  for (int i = 0; i < 100000; ++i) rows.set(0, 2, std::string(64, static_cast<char>('a' + i % 26)));
+  rows.clear();
+  EXPECT_EQ(kept.view()[0], "top");
+  EXPECT_EQ(kept.view()[2], "5");
 }
 
 }  // namespace

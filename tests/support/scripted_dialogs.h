@@ -15,6 +15,7 @@ class ScriptedDialogs : public Dialogs {
  public:
   std::deque<std::optional<std::string>> texts;  // answers to askText; nullopt cancels
   std::deque<bool> yes_no;
+  std::deque<std::optional<int>> choices;  // answers to askChoice; nullopt cancels
   std::deque<std::string> folders;
   std::vector<std::string> messages;
   std::vector<std::string> questions;  // titles of the input dialogs, with their initial text
@@ -25,6 +26,15 @@ class ScriptedDialogs : public Dialogs {
     if (yes_no.empty()) return false;
     bool answer = yes_no.front();
     yes_no.pop_front();
+    return answer;
+  }
+  std::optional<int> askChoice(std::string_view title, std::string_view text, std::string_view first,
+                               std::string_view second) override {
+    questions.push_back(std::string(title) + "|" + std::string(text) + "|" + std::string(first) + "/" +
+                        std::string(second));
+    if (choices.empty()) return std::nullopt;
+    std::optional<int> answer = choices.front();
+    choices.pop_front();
     return answer;
   }
   std::optional<std::string> askText(std::string_view title, std::string_view initial) override {

@@ -297,6 +297,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     startWith();
     AddRow(window_->rows(), window_->cursor(), Row({"new"}));
     window_->saveRecovery();  // what the 30 s timer does
+    window_->waitForRecovery();
     QVERIFY(std::filesystem::exists(recovery));
     window_->close();
     window_.reset();

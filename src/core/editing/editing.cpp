@@ -110,7 +110,10 @@ void ModifyParameter(RowStore& rows, int current_row, Dialogs& dialogs) {
   }
   int column = ParamColumn(k);
   std::optional<std::string> text = dialogs.askText("修改内容", rows.text(current_row, column));
-  if (text) rows.setText(current_row, column, std::move(*text));
+  if (!text) return;
+  std::string warning = CutWarning(*text);
+  rows.setText(current_row, column, std::move(*text));
+  if (!warning.empty()) dialogs.message("提示", warning);
 }
 
 void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboard, Dialogs& dialogs) {
@@ -132,32 +135,45 @@ void MergeImport(ProjectWorkspace& workspace, RowStore& rows, RowStore& clipboar
   clipboard.clear();
 }
 
+namespace {
+
+// Puts the rows in the order `order` gives (the row that goes to place k
+// stood at order[k]), touching only the span that changes.
+void Reorder(RowStore& rows, const std::vector<int>& order) {
+  int n = static_cast<int>(order.size());
+  int first = 0, last = n - 1;
+  while (first < n && order[static_cast<size_t>(first)] == first) ++first;
+  while (last > first && order[static_cast<size_t>(last)] == last) --last;
+  if (first >= n) return;
+  rows.reorder(first, std::vector<int>(order.begin() + first, order.begin() + last + 1));
+}
+
+}  // namespace
+
 std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, bool up) {
-  std::vector<ScriptRow> all = rows.rows();
-  int n = static_cast<int>(all.size());
+  int n = rows.count();
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int r = 0; r < n; ++r) order[static_cast<size_t>(r)] = r;
   std::vector<bool> chosen(static_cast<size_t>(n), false);
   for (int r : selection) {
     if (r >= 0 && r < n) chosen[static_cast<size_t>(r)] = true;
   }
-  bool moved = false;
   if (up) {
     for (int r = 1; r < n; ++r) {
       if (chosen[static_cast<size_t>(r)] && !chosen[static_cast<size_t>(r - 1)]) {
-        std::swap(all[static_cast<size_t>(r)], all[static_cast<size_t>(r - 1)]);
+        std::swap(order[static_cast<size_t>(r)], order[static_cast<size_t>(r - 1)]);
         chosen[static_cast<size_t>(r - 1)] = true, chosen[static_cast<size_t>(r)] = false;
-        moved = true;
       }
     }
   } else {
     for (int r = n - 2; r >= 0; --r) {
       if (chosen[static_cast<size_t>(r)] && !chosen[static_cast<size_t>(r + 1)]) {
-        std::swap(all[static_cast<size_t>(r)], all[static_cast<size_t>(r + 1)]);
+        std::swap(order[static_cast<size_t>(r)], order[static_cast<size_t>(r + 1)]);
         chosen[static_cast<size_t>(r + 1)] = true, chosen[static_cast<size_t>(r)] = false;
-        moved = true;
       }
     }
   }
-  if (moved) rows.assign(std::move(all));
+  Reorder(rows, order);
   std::vector<int> places;
   for (int r = 0; r < n; ++r) {
     if (chosen[static_cast<size_t>(r)]) places.push_back(r);
@@ -166,51 +182,102 @@ std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, boo
 }
 
 std::vector<int> MoveRowsTo(RowStore& rows, const std::vector<int>& selection, int before) {
-  std::vector<ScriptRow> all = rows.rows();
-  int n = static_cast<int>(all.size());
+  int n = rows.count();
   if (before < 0 || before > n) before = n;
   std::vector<bool> chosen(static_cast<size_t>(n), false);
   for (int r : selection) {
     if (r >= 0 && r < n) chosen[static_cast<size_t>(r)] = true;
   }
-  std::vector<ScriptRow> moving, staying;
+  std::vector<int> moving, staying;
   int insert_at = 0;
   for (int r = 0; r < n; ++r) {
     if (chosen[static_cast<size_t>(r)]) {
-      moving.push_back(std::move(all[static_cast<size_t>(r)]));
+      moving.push_back(r);
     } else {
       if (r < before) ++insert_at;
-      staying.push_back(std::move(all[static_cast<size_t>(r)]));
+      staying.push_back(r);
     }
   }
   std::vector<int> places;
   if (moving.empty()) return places;
   for (size_t k = 0; k < moving.size(); ++k) places.push_back(insert_at + static_cast<int>(k));
-  staying.insert(staying.begin() + insert_at, std::make_move_iterator(moving.begin()),
-                 std::make_move_iterator(moving.end()));
-  rows.assign(std::move(staying));
+  staying.insert(staying.begin() + insert_at, moving.begin(), moving.end());
+  Reorder(rows, staying);
   return places;
 }
 
-void EditHistory::push(std::vector<ScriptRow> before) {
-  undo_.push_back(std::move(before));
-  if (undo_.size() > kLimit) undo_.erase(undo_.begin());
-  redo_.clear();
+EditHistory::Step::Step(EditHistory& history, RowStore& rows, int group)
+    : history_(history), rows_(rows), group_(group), outer_(!history.open_) {
+  if (!outer_) return;
+  history_.open_ = true;
+  rows_.openJournal(&journal_);
+}
+
+EditHistory::Step::~Step() {
+  if (!outer_) return;
+  rows_.closeJournal();
+  history_.open_ = false;
+  if (journal_.changes.empty()) return;
+  history_.redo_.clear();
+  std::deque<Entry>& undo = history_.undo_;
+  if (group_ != 0 && !undo.empty() && undo.back().group == group_) {
+    auto& changes = undo.back().journal.changes;
+    changes.insert(changes.end(), std::make_move_iterator(journal_.changes.begin()),
+                   std::make_move_iterator(journal_.changes.end()));
+    return;
+  }
+  history_.keep(undo, Entry{std::move(journal_), group_});
+}
+
+void EditHistory::keep(std::deque<Entry>& entries, Entry entry) {
+  entries.push_back(std::move(entry));
+  if (entries.size() > kLimit) entries.pop_front();
+}
+
+EditHistory::Entry EditHistory::TakeBack(RowStore& rows, Entry entry) {
+  Entry back{{}, entry.group};
+  rows.openJournal(&back.journal);
+  auto& changes = entry.journal.changes;
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    std::visit(
+        [&](auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          if constexpr (std::is_same_v<Change, RowJournal::Inserted>) {
+            rows.removeRow(change.row);
+          } else if constexpr (std::is_same_v<Change, RowJournal::Replaced>) {
+            RowView was = change.was.view();
+            if (change.removed) {
+              ScriptRow texts;
+              for (int c = 0; c < kColumnCount; ++c) texts[static_cast<size_t>(c)] = std::string(was[static_cast<size_t>(c)]);
+              rows.insertRow(change.row, std::move(texts));
+            } else {
+              rows.setRow(change.row, was);
+            }
+          } else if constexpr (std::is_same_v<Change, RowJournal::Reset>) {
+            rows.assign(std::move(change.was));
+          } else {
+            rows.reorder(change.first, std::move(change.from));
+          }
+        },
+        *it);
+  }
+  rows.closeJournal();
+  return back;
 }
 
 bool EditHistory::undo(RowStore& rows) {
-  if (undo_.empty()) return false;
-  redo_.push_back(rows.rows());
-  rows.assign(std::move(undo_.back()));
+  if (undo_.empty() || open_) return false;
+  Entry entry = std::move(undo_.back());
   undo_.pop_back();
+  keep(redo_, TakeBack(rows, std::move(entry)));
   return true;
 }
 
 bool EditHistory::redo(RowStore& rows) {
-  if (redo_.empty()) return false;
-  undo_.push_back(rows.rows());
-  rows.assign(std::move(redo_.back()));
+  if (redo_.empty() || open_) return false;
+  Entry entry = std::move(redo_.back());
   redo_.pop_back();
+  keep(undo_, TakeBack(rows, std::move(entry)));
   return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <vector>
+
+#include "core/rows/row_store.h"
 
 #include "core/rows/script_row.h"
 
@@ -48,15 +51,34 @@ std::vector<int> MoveRows(RowStore& rows, const std::vector<int>& selection, boo
 // (to the end for -1 or past the end). Gives the rows' new places.
 std::vector<int> MoveRowsTo(RowStore& rows, const std::vector<int>& selection, int before);
 
-// Undo and redo of edits: the rows as they were before each edit, up to a
-// limit. Used from the user-interface thread only.
+// Undo and redo of edits. An edit is recorded as what it changed (the rows
+// it touched, kept by reference), never as a copy of the script, so an
+// edit of a script of a million rows costs what it touches. Up to kLimit
+// steps are kept. Used from the user-interface thread only.
 class EditHistory {
  public:
   static constexpr size_t kLimit = 100;
 
-  // After an edit: the rows as they were before it can be gone back to.
-  void push(std::vector<ScriptRow> before);
-  // Back to the rows before the last edit; false when there is none.
+  // What the rows go through on this thread while a Step lives is one step
+  // to undo; a step that changed nothing is not kept. A Step opened while
+  // another is open belongs to the outer one. Steps of one nonzero `group`
+  // that follow each other make one step (the rows of one recording).
+  class Step {
+   public:
+    Step(EditHistory& history, RowStore& rows, int group = 0);
+    ~Step();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+   private:
+    EditHistory& history_;
+    RowStore& rows_;
+    int group_;
+    bool outer_;
+    RowJournal journal_;
+  };
+
+  // Back to the rows before the last step; false when there is none.
   bool undo(RowStore& rows);
   bool redo(RowStore& rows);
   void clear();
@@ -64,7 +86,17 @@ class EditHistory {
   bool canRedo() const { return !redo_.empty(); }
 
  private:
-  std::vector<std::vector<ScriptRow>> undo_, redo_;
+  struct Entry {
+    RowJournal journal;
+    int group = 0;
+  };
+  // Takes the changes of `entry` back; what that did is the entry that
+  // goes the other way.
+  static Entry TakeBack(RowStore& rows, Entry entry);
+  void keep(std::deque<Entry>& entries, Entry entry);
+
+  std::deque<Entry> undo_, redo_;
+  bool open_ = false;
 };
 
 // "导入合并": appends another project's rows and copies its pictures that

@@ -21,6 +21,13 @@ class Dialogs {
     showMessage(title.empty() ? kUntitled : title, text);
   }
   virtual bool askYesNo(std::string_view title, std::string_view text) = 0;
+  // A question with two answers and "取消": 0 for `first`, 1 for `second`,
+  // nothing when cancelled. Without a way to ask, it is cancelled.
+  virtual std::optional<int> askChoice(std::string_view title, std::string_view text, std::string_view first,
+                                       std::string_view second) {
+    (void)title, (void)text, (void)first, (void)second;
+    return std::nullopt;
+  }
   // A one-line input dialog; nothing when the user cancels.
   virtual std::optional<std::string> askText(std::string_view title, std::string_view initial) = 0;
   // The same with a prompt above the box; a `hidden` answer (a password)

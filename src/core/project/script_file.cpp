@@ -55,6 +55,45 @@ constexpr size_t kTypicalRowBytes = 200;
 
 }  // namespace
 
+bool CutOnSave(std::string_view text) {
+  if (text.size() <= kMaxCellBytes &&
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return false;
+  }
+  // Three bytes of UTF-8 take at least two in GB18030: a text this long
+  // cannot fit, and is not converted for nothing.
+  return text.size() > 2 * kMaxCellBytes || Gb18030Length(text) > kMaxCellBytes;
+}
+
+std::vector<CutCell> CellsCutOnSave(const PackedRows& rows) {
+  std::vector<CutCell> cut;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    RowView row = rows.view(i);
+    for (int c = 0; c < kColumnCount; ++c) {
+      if (CutOnSave(row[static_cast<size_t>(c)])) cut.push_back({static_cast<int>(i), c});
+    }
+  }
+  return cut;
+}
+
+std::string CutCellsQuestion(const PackedRows& rows, const std::vector<CutCell>& cut) {
+  constexpr size_t kListed = 10;
+  std::string text = "脚本文件每格最多保存 " + std::to_string(kMaxCellBytes) + " 字节，以下内容保存后会被截断：";
+  for (size_t i = 0; i < cut.size() && i < kListed; ++i) {
+    std::string_view cell = rows.cell(static_cast<size_t>(cut[i].row), cut[i].column);
+    text += "\r\n第 " + std::to_string(int64_t{cut[i].row} + 1) + " 行「" + kColumnTitles[cut[i].column] + "」（" +
+            std::to_string(Gb18030Length(cell)) + " 字节）";
+  }
+  if (cut.size() > kListed) text += "\r\n……共 " + std::to_string(cut.size()) + " 处";
+  return text + "\r\n仍然保存？";
+}
+
+std::string CutWarning(std::string_view text) {
+  if (!CutOnSave(text)) return {};
+  return "这段内容有 " + std::to_string(Gb18030Length(text)) + " 字节，脚本文件每格只能保存 " +
+         std::to_string(kMaxCellBytes) + " 字节：列表中完整显示，保存时超出的部分会被截断。";
+}
+
 std::string EncodeScriptFile(const std::vector<ScriptRow>& rows) {
   std::string out;
   out.reserve(rows.size() * kTypicalRowBytes);
@@ -124,23 +163,27 @@ bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::p
   return WriteFileAtomically(path, EncodeScriptFile(rows));
 }
 
-bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
+bool SaveScriptFile(const PackedRows& all, const std::filesystem::path& path) {
   // Written a megabyte at a time: a large script is never held twice.
   constexpr size_t kPiece = size_t{1} << 20;
-  return rows.inspect([&](const PackedRows& all) {
-    return WriteFileAtomically(path, [&](const ByteSink& write) {
-      std::string piece;
-      piece.reserve(kPiece + kTypicalRowBytes);
-      for (size_t i = 0; i < all.size(); ++i) {
-        AppendRow(piece, all.view(i));
-        if (piece.size() >= kPiece) {
-          if (!write(piece)) return false;
-          piece.clear();
-        }
+  return WriteFileAtomically(path, [&](const ByteSink& write) {
+    std::string piece;
+    piece.reserve(kPiece + kTypicalRowBytes);
+    for (size_t i = 0; i < all.size(); ++i) {
+      AppendRow(piece, all.view(i));
+      if (piece.size() >= kPiece) {
+        if (!write(piece)) return false;
+        piece.clear();
       }
-      return write(piece);
-    });
+    }
+    return write(piece);
   });
+}
+
+bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path) {
+  // A snapshot costs the list of references only; the writing runs
+  // without the store's lock.
+  return SaveScriptFile(rows.packed(), path);
 }
 
 void LoadScriptFile(std::string_view bytes, RowStore& target) {

@@ -17,11 +17,28 @@ class RowStore;
 // "脚本.edb": no header, no count, no trailer; per row one row record with
 // the bookmark and seven cell records with columns 1 to 7. A record is a
 // marker byte (0 row, 1 cell), four 32-bit fields (-1, -1, 0, 0), the text
-// in GB18030 and its zero byte, and a second, always empty, text.
+// in GB18030 and its zero byte, and a second, always empty, text. A cell
+// longer than kMaxCellBytes in GB18030 is cut at its last whole character
+// that fits.
 inline constexpr std::size_t kMaxCellBytes = 259;
 
-// A cell longer than kMaxCellBytes in GB18030 is cut at its last whole
-// character that fits.
+// Whether the file keeps less than the whole text.
+bool CutOnSave(std::string_view text);
+
+// The cells of the rows that the file cannot hold whole.
+struct CutCell {
+  int row;
+  int column;
+  bool operator==(const CutCell&) const = default;
+};
+std::vector<CutCell> CellsCutOnSave(const PackedRows& rows);
+// What a user is told before such cells are saved: the first of them and
+// their number, and the question whether to save all the same.
+std::string CutCellsQuestion(const PackedRows& rows, const std::vector<CutCell>& cut);
+// What a user is told when a text is put into a cell that the file cannot
+// hold whole; the empty text when it fits.
+std::string CutWarning(std::string_view text);
+
 std::string EncodeScriptFile(const std::vector<ScriptRow>& rows);
 
 // Reads what the bytes hold: a record cut short at the end is ignored, a
@@ -52,6 +69,7 @@ class ScriptDecoder {
 // Writes the whole file anew, atomically: a failed write leaves the old file.
 bool SaveScriptFile(const std::vector<ScriptRow>& rows, const std::filesystem::path& path);
 bool SaveScriptFile(const RowStore& rows, const std::filesystem::path& path);
+bool SaveScriptFile(const PackedRows& rows, const std::filesystem::path& path);
 
 // Replaces every row of the target by the rows the bytes describe.
 void LoadScriptFile(std::string_view bytes, RowStore& target);

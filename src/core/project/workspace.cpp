@@ -72,6 +72,7 @@ std::string ProjectWorkspace::ChooseProjectFolder() {
 }
 
 void ProjectWorkspace::OpenProject() {
+  if (mayReplaceRows && !mayReplaceRows()) return;
   std::string folder = ChooseProjectFolder();
   if (folder.empty()) return;
   if (std::optional<std::string> error = loadRows(folder)) {
@@ -94,6 +95,7 @@ void ProjectWorkspace::NewProject() {
 
   std::filesystem::path path = program_folder_ / *name;
   if (IsDirectory(path)) {
+    if (mayReplaceRows && !mayReplaceRows()) return;
     if (std::optional<std::string> error = loadRows(path)) {
       dialogs_.message("错误", *error);
       return;
@@ -126,7 +128,12 @@ bool ProjectWorkspace::reportSettingsWrite(bool written, const std::filesystem::
 
 bool ProjectWorkspace::SaveProject() {
   std::filesystem::path file = std::filesystem::path(currentPath()) / kScriptFileName;
-  if (SaveScriptFile(rows_, file)) return true;
+  PackedRows rows = rows_.packed();
+  // The file's format is shared with other programs and stays as it is:
+  // what it would cut is said first.
+  std::vector<CutCell> cut = CellsCutOnSave(rows);
+  if (!cut.empty() && !dialogs_.askYesNo("保存", CutCellsQuestion(rows, cut))) return false;
+  if (SaveScriptFile(rows, file)) return true;
   dialogs_.message("错误", file.string() + "\r\n保存失败");
   return false;
 }

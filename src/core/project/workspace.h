@@ -40,6 +40,9 @@ class ProjectWorkspace {
   std::function<void(const std::string& notice)> onNotice;
   // Called once a project is open with its rows.
   std::function<void()> onProjectLoaded;
+  // Asked before the rows are replaced by another project's ("导入", or
+  // "新建" of a project that exists): false calls the operation off.
+  std::function<bool()> mayReplaceRows;
 
   const std::filesystem::path& programFolder() const { return program_folder_; }
   std::string currentPath() const;
@@ -50,8 +53,10 @@ class ProjectWorkspace {
 
   void NewProject();
   void OpenProject();
-  // Writes the rows to the project's script file. A failure leaves the old
-  // file and is reported in a message box; the result tells it too.
+  // Writes the rows to the project's script file. Cells the file cannot
+  // hold whole are listed first, and the user may call the save off. A
+  // failure leaves the old file and is reported in a message box; the
+  // result tells whether the file was written.
   bool SaveProject();
 
   // The folder chooser "请选择脚本目录": the chosen absolute path with

@@ -48,36 +48,24 @@ RowView ViewOf(const ScriptRow& row) {
 
 }  // namespace
 
-void PackedRows::Free::operator()(char* p) const { std::free(p); }
+void PackedRows::Block::Free::operator()(char* p) const { std::free(p); }
 
-PackedRows::PackedRows(const PackedRows& other) { *this = other; }
-
-PackedRows& PackedRows::operator=(const PackedRows& other) {
-  if (this == &other) return *this;
-  // Block for block: the records keep their places, so the references
-  // stay as they are.
-  std::vector<Block> blocks;
-  blocks.reserve(other.blocks_.size());
-  for (const Block& from : other.blocks_) {
-    blocks.push_back(NewBlock(from.size));
-    if (from.used) std::memcpy(blocks.back().data.get(), from.data.get(), from.used);
-    blocks.back().used = from.used;
-  }
-  blocks_ = std::move(blocks);
-  refs_ = other.refs_;
-  live_ = other.live_;
-  dead_ = other.dead_;
-  return *this;
+std::shared_ptr<PackedRows::Block> PackedRows::NewBlock(size_t size) {
+  auto block = std::make_shared<Block>();
+  block->size = size;
+  block->data.reset(static_cast<char*>(size == kBlockSize ? std::aligned_alloc(kBlockSize, kBlockSize)
+                                                          : std::malloc(size)));
+  if (!block->data) throw std::bad_alloc();
+  PreferHugePages(block->data.get(), size);
+  return block;
 }
 
-PackedRows::Block PackedRows::NewBlock(size_t size) {
-  Block block;
-  block.size = size;
-  block.data.reset(static_cast<char*>(size == kBlockSize ? std::aligned_alloc(kBlockSize, kBlockSize)
-                                                         : std::malloc(size)));
-  if (!block.data) throw std::bad_alloc();
-  PreferHugePages(block.data.get(), size);
-  return block;
+std::optional<size_t> PackedRows::Reserve(Block& block, size_t size) {
+  size_t at = block.used.load(std::memory_order_relaxed);
+  while (block.size - at >= size) {
+    if (block.used.compare_exchange_weak(at, at + size, std::memory_order_relaxed)) return at;
+  }
+  return std::nullopt;
 }
 
 size_t PackedRows::RecordSize(const char* record) {
@@ -91,9 +79,11 @@ size_t PackedRows::RecordSize(const char* record) {
   return static_cast<size_t>(p - record) + texts;
 }
 
-RowView PackedRows::view(size_t row) const {
+RowView PackedRows::view(size_t row) const { return ViewOfRecord(at(refs_[row])); }
+
+RowView PackedRows::ViewOfRecord(const char* record) {
   RowView view;
-  const char* p = at(refs_[row]);
+  const char* p = record;
   size_t lengths[kColumnCount];
   for (size_t& length : lengths) p = GetLength(p, length);
   for (int c = 0; c < kColumnCount; ++c) {
@@ -115,19 +105,20 @@ ScriptRow PackedRows::row(size_t row) const {
 PackedRows::Ref PackedRows::write(const RowView& row) {
   size_t size = 0;
   for (std::string_view text : row) size += LengthSize(text.size()) + text.size();
-  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+  std::optional<size_t> place;
+  if (!blocks_.empty()) place = Reserve(*blocks_.back(), size);
+  if (!place) {
     // A record larger than a block gets a block of its own.
     blocks_.push_back(NewBlock(std::max(kBlockSize, size)));
+    place = Reserve(*blocks_.back(), size);
   }
-  Block& block = blocks_.back();
-  char* out = block.data.get() + block.used;
+  char* out = blocks_.back()->data.get() + *place;
   for (std::string_view text : row) out = PutLength(out, text.size());
   for (std::string_view text : row) {
     if (!text.empty()) std::memcpy(out, text.data(), text.size());
     out += text.size();
   }
-  Ref ref = static_cast<Ref>(blocks_.size() - 1) << 32 | block.used;
-  block.used += size;
+  Ref ref = static_cast<Ref>(blocks_.size() - 1) << 32 | *place;
   live_ += size;
   return ref;
 }
@@ -159,6 +150,13 @@ void PackedRows::erase(size_t at) {
   live_ -= old;
   dead_ += old;
   compactIfWasteful();
+}
+
+void PackedRows::reorder(size_t first, const std::vector<int>& from) {
+  std::vector<Ref> moved;
+  moved.reserve(from.size());
+  for (int f : from) moved.push_back(refs_[static_cast<size_t>(f)]);
+  std::copy(moved.begin(), moved.end(), refs_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void PackedRows::set(size_t row, int column, std::string_view text) {

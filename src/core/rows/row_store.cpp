@@ -18,6 +18,22 @@ void RowStore::notify(Notify&& notify_one) const {
   for (RowObserver* observer : observers_) notify_one(*observer);
 }
 
+template <typename Change>
+void RowStore::journal(Change&& change) {
+  if (journal_ && journal_thread_ == std::this_thread::get_id()) journal_->changes.emplace_back(std::forward<Change>(change));
+}
+
+void RowStore::openJournal(RowJournal* journal) {
+  std::lock_guard lock(mutex_);
+  journal_ = journal;
+  journal_thread_ = std::this_thread::get_id();
+}
+
+void RowStore::closeJournal() {
+  std::lock_guard lock(mutex_);
+  journal_ = nullptr;
+}
+
 int RowStore::count() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(rows_.size());
@@ -33,6 +49,7 @@ void RowStore::setText(int row, int column, std::string text) {
   {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !ValidColumn(column)) return;
+    journal(RowJournal::Replaced{row, rows_.keep(static_cast<size_t>(row)), false});
     rows_.set(static_cast<size_t>(row), column, text);
   }
   notify([&](RowObserver& o) { o.cellChanged(row, column); });
@@ -64,6 +81,7 @@ int RowStore::insertRow(int position, ScriptRow texts) {
     int size = static_cast<int>(rows_.size());
     index = (position < 0 || position >= size) ? size : position;
     rows_.insert(static_cast<size_t>(index), texts);
+    journal(RowJournal::Inserted{index});
   }
   notify([&](RowObserver& o) { o.rowInserted(index); });
   return index;
@@ -73,6 +91,7 @@ void RowStore::removeRow(int row) {
   {
     std::lock_guard lock(mutex_);
     if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    journal(RowJournal::Replaced{row, rows_.keep(static_cast<size_t>(row)), true});
     rows_.erase(static_cast<size_t>(row));
   }
   notify([&](RowObserver& o) { o.rowRemoved(row); });
@@ -89,7 +108,8 @@ void RowStore::assign(std::vector<ScriptRow> rows) {
 void RowStore::assign(PackedRows rows) {
   {
     std::lock_guard lock(mutex_);
-    rows_ = std::move(rows);
+    std::swap(rows_, rows);
+    journal(RowJournal::Reset{std::move(rows)});
   }
   notify([](RowObserver& o) { o.rowsReset(); });
 }
@@ -102,6 +122,42 @@ void RowStore::clearOutputColumn() {
     }
   }
   notify([](RowObserver& o) { o.columnCleared(kOutputColumn); });
+}
+
+void RowStore::setRow(int row, const RowView& texts) {
+  std::vector<int> changed;
+  {
+    std::lock_guard lock(mutex_);
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return;
+    RowView now = rows_.view(static_cast<size_t>(row));
+    for (int c = 0; c < kColumnCount; ++c) {
+      if (now[static_cast<size_t>(c)] != texts[static_cast<size_t>(c)]) changed.push_back(c);
+    }
+    if (changed.empty()) return;
+    journal(RowJournal::Replaced{row, rows_.keep(static_cast<size_t>(row)), false});
+    rows_.replace(static_cast<size_t>(row), texts);
+  }
+  for (int column : changed) notify([&](RowObserver& o) { o.cellChanged(row, column); });
+}
+
+void RowStore::reorder(int first, std::vector<int> from) {
+  int count = static_cast<int>(from.size());
+  {
+    std::lock_guard lock(mutex_);
+    int size = static_cast<int>(rows_.size());
+    if (first < 0 || count == 0 || count > size - first) return;
+    std::vector<bool> seen(from.size(), false);
+    for (int f : from) {
+      if (f < first || f >= first + count || seen[static_cast<size_t>(f - first)]) return;
+      seen[static_cast<size_t>(f - first)] = true;
+    }
+    rows_.reorder(static_cast<size_t>(first), from);
+    // Going back puts each row where it came from.
+    std::vector<int> back(from.size());
+    for (int k = 0; k < count; ++k) back[static_cast<size_t>(from[static_cast<size_t>(k)] - first)] = first + k;
+    journal(RowJournal::Reordered{first, std::move(back)});
+  }
+  notify([&](RowObserver& o) { o.rowsReordered(first, count); });
 }
 
 void RowStore::highlight(int row) {

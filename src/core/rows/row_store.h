@@ -5,6 +5,8 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "core/rows/packed_rows.h"
@@ -24,10 +26,35 @@ class RowObserver {
   virtual void rowRemoved(int /*row*/) {}
   virtual void cellChanged(int /*row*/, int /*column*/) {}
   virtual void columnCleared(int /*column*/) {}
+  // The rows from `first` on, `count` of them, were put in another order.
+  virtual void rowsReordered(int /*first*/, int /*count*/) { rowsReset(); }
   // View requests: make `row` the only selected and current row and scroll
   // it into view; scroll `row` into view. A store without a view ignores them.
   virtual void highlighted(int /*row*/) {}
   virtual void scrolledTo(int /*row*/) {}
+};
+
+// What a store went through while a journal was open on it, in order, with
+// what it takes to go back on each change: the rows as they were are kept
+// by reference to their records, never copied.
+struct RowJournal {
+  struct Inserted {
+    int row;
+  };
+  struct Replaced {  // a row removed, or changed: its texts before
+    int row;
+    PackedRows::KeptRow was;
+    bool removed;
+  };
+  struct Reset {
+    PackedRows was;
+  };
+  struct Reordered {  // the rows from `first` on came from these places
+    int first;
+    std::vector<int> from;
+  };
+  using Change = std::variant<Inserted, Replaced, Reset, Reordered>;
+  std::vector<Change> changes;
 };
 
 // The ordered rows of a script. Every operation takes the store's lock once,
@@ -57,7 +84,17 @@ class RowStore {
   // A copy of all rows, packed.
   PackedRows packed() const;
   void clearOutputColumn();
+  // Gives row `row` these texts.
+  void setRow(int row, const RowView& texts);
+  // Puts rows first .. first + from.size() - 1 in a new order: the row that
+  // goes to first + k is the one that stood at from[k] (each of them once,
+  // all within that range). Anything else does nothing.
+  void reorder(int first, std::vector<int> from);
 
+  // While a journal is open, the changes made by the thread that opened it
+  // are written into it (a run's changes on another thread are not).
+  void openJournal(RowJournal* journal);
+  void closeJournal();
   void highlight(int row);
   void scrollTo(int row);
 
@@ -76,8 +113,15 @@ class RowStore {
   template <typename Notify>
   void notify(Notify&& notify_one) const;
 
+  // Under mutex_: writes a change into the open journal, when the calling
+  // thread opened it.
+  template <typename Change>
+  void journal(Change&& change);
+
   mutable std::mutex mutex_;
   PackedRows rows_;
+  RowJournal* journal_ = nullptr;
+  std::thread::id journal_thread_;
 
   mutable std::shared_mutex observers_mutex_;
   std::vector<RowObserver*> observers_;

@@ -15,6 +15,9 @@ enum Column : int {
   kOutputColumn = 7,    // "累加值": written by the runner
 };
 
+inline constexpr const char* kColumnTitles[kColumnCount] = {"书签",  "指令",  "参数1", "参数2",
+                                                             "参数3", "参数4", "参数5", "累加值"};
+
 using ScriptRow = std::array<std::string, kColumnCount>;
 
 // Column of parameter n (1 to 5).

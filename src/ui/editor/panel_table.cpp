@@ -1,6 +1,8 @@
 #include "ui/editor/panel_table.h"
 
 #include "core/editing/editing.h"
+#include "core/project/dialogs.h"
+#include "core/project/script_file.h"
 #include "core/rows/row_store.h"
 #include "ui/editor/panels/calc_panel.h"
 #include "ui/editor/panels/char_recog_panel.h"
@@ -49,9 +51,18 @@ void EditorPanel::setCaption(const QString& text) {
 bool EditorPanel::background() const { return context_.selected_node_text == "后台"; }
 
 void EditorPanel::addRow(const ScriptRow& row) {
-  context_.history.push(context_.rows.rows());
-  int index = AddRow(context_.rows, context_.cursor, row);
-  context_.rows.highlight(index);
+  {
+    EditHistory::Step step(context_.history, context_.rows);
+    int index = AddRow(context_.rows, context_.cursor, row);
+    context_.rows.highlight(index);
+  }
+  for (int c = 0; c < kColumnCount; ++c) {
+    std::string warning = CutWarning(row[static_cast<size_t>(c)]);
+    if (!warning.empty()) {
+      context_.dialogs.message("提示", std::string("「") + kColumnTitles[c] + "」" + warning);
+      break;
+    }
+  }
 }
 
 const PanelTable& EditorPanels() {

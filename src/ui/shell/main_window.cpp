@@ -95,6 +95,7 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
   workspace_.onDisplayNameChanged = [this](const std::string& name) { showProjectName(name); };
   workspace_.onNotice = [this](const std::string& notice) { info_label_->setText(ToQString(notice)); };
   workspace_.onProjectLoaded = [this] { projectLoaded(); };
+  workspace_.mayReplaceRows = [this] { return mayDropEdits(); };
   // While the script has unsaved edits, they are kept aside every 30 s.
   recovery_timer_ = new QTimer(this);
   recovery_timer_->setInterval(30000);
@@ -103,6 +104,8 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
   recorder_ = new Recorder(
       desktop_,
       [this](ScriptRow row) {
+        // One undo takes the whole recording back.
+        EditHistory::Step step(history_, rows_, recording_step_);
         int index = AddRow(rows_, cursor_, std::move(row));
         rows_.highlight(index);
       },
@@ -375,7 +378,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   saveLayout();
   // Closing does not save the script; its unsaved edits are kept aside and
   // offered back when the project opens next.
+  recovery_writer_.wait();
   saveRecovery();
+  recovery_writer_.wait();
   if (!endRun()) {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -632,12 +637,11 @@ void MainWindow::record() {
     settings.options.background = true;
     settings.options.origin = {frame->left, frame->top};
   }
-  std::vector<ScriptRow> before = rows_.rows();
+  ++recording_step_;
   if (!recorder_->start(std::move(settings))) {
     dialogs_.message("错误", "不能录制：X 服务器没有 RECORD 扩展");
     return;
   }
-  history_.push(std::move(before));  // one undo takes the whole recording back
   QString key = ToQString(global.hotkey("录制", "F9"));
   info_label_->setText(QStringLiteral("正在录制，按 %1 或 F6 结束").arg(key));
 }
@@ -655,18 +659,30 @@ void MainWindow::recordingSettings() {
 
 void MainWindow::newProject() { workspace_.NewProject(); }
 
-void MainWindow::saveProject() {
-  if (!workspace_.SaveProject()) return;
+void MainWindow::saveProject() { save(); }
+
+bool MainWindow::save() {
+  if (!workspace_.SaveProject()) return false;
   edits_.clean();
-  std::error_code ec;
-  std::filesystem::remove(RecoveryPath(workspace_.currentPath()), ec);
+  dropRecovery();
   info_label_->setText(QStringLiteral("已保存 ") + QTime::currentTime().toString(QStringLiteral("HH:mm")));
+  return true;
+}
+
+bool MainWindow::mayDropEdits() {
+  if (!edits_.changed()) return true;
+  std::optional<int> answer = dialogs_.askChoice("提示", "当前脚本有未保存的修改，是否保存？", "保存", "不保存");
+  if (!answer) return false;
+  if (*answer == 0) return save();
+  dropRecovery();
+  return true;
 }
 
 void MainWindow::projectLoaded() {
   edits_.clean();
   history_.clear();
   loadBreakpoints();
+  recovery_writer_.wait();
   std::filesystem::path recovery = RecoveryPath(workspace_.currentPath());
   if (!IsRegularFile(recovery)) return;
   std::error_code ec;
@@ -686,8 +702,17 @@ void MainWindow::projectLoaded() {
 
 void MainWindow::saveRecovery() {
   std::string project = workspace_.currentPath();
-  if (!edits_.changed() || project.empty() || !IsDirectory(project)) return;
-  SaveScriptFile(rows_.rows(), RecoveryPath(project));
+  uint64_t edits = edits_.edits();
+  if (!edits_.changed() || edits == edits_kept_aside_ || project.empty() || !IsDirectory(project)) return;
+  // Written from a snapshot on a thread of its own; a write still going
+  // is not waited for: the next tick takes the edits made meanwhile.
+  if (recovery_writer_.start(rows_.packed(), RecoveryPath(project))) edits_kept_aside_ = edits;
+}
+
+void MainWindow::dropRecovery() {
+  recovery_writer_.wait();
+  std::error_code ec;
+  std::filesystem::remove(RecoveryPath(workspace_.currentPath()), ec);
 }
 
 void MainWindow::clearRows() {
@@ -752,9 +777,8 @@ void MainWindow::modifyParameter() {
 
 template <typename Edit>
 void MainWindow::edit(Edit&& change) {
-  std::vector<ScriptRow> before = rows_.rows();
+  EditHistory::Step step(history_, rows_);
   change();
-  if (rows_.count() != static_cast<int>(before.size()) || rows_.rows() != before) history_.push(std::move(before));
 }
 
 void MainWindow::undo() {

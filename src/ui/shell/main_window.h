@@ -103,6 +103,8 @@ class MainWindow : public QMainWindow, private RunObserver {
   void saveProject();
   // Keeps the unsaved edits of the script aside (the 30 s timer, closing).
   void saveRecovery();
+  // Waits for a recovery write that is going.
+  void waitForRecovery() { recovery_writer_.wait(); }
   void clearRows();
   void openEditor();
   void copyRows();
@@ -169,6 +171,15 @@ class MainWindow : public QMainWindow, private RunObserver {
   Inbox inbox_;
   RowStore rows_;
   EditWatch edits_{rows_};
+  RecoveryWriter recovery_writer_;
+  uint64_t edits_kept_aside_ = 0;  // the edit count the last recovery file holds
+  // The edits kept aside are gone for good: the script was saved, or the
+  // user chose to drop them.
+  void dropRecovery();
+  bool save();
+  // Before the rows are replaced: unsaved edits are saved or dropped as
+  // the user says; false when the user calls it off.
+  bool mayDropEdits();
   RowStore clipboard_;
   InsertCursor cursor_;
   ProjectWorkspace workspace_;
@@ -176,6 +187,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   std::string selected_node_text_;
   PictureState pictures_;
   EditHistory history_;
+  int recording_step_ = 0;  // the undo group of the rows of the current recording
   // Carries out an edit of the rows; what it changed can be undone.
   template <typename Edit>
   void edit(Edit&& change);

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quillon::ui {
 
@@ -35,6 +36,24 @@ bool QtDialogs::askYesNo(std::string_view title, std::string_view text) {
           QMessageBox::Yes;
   });
   return yes;
+}
+
+std::optional<int> QtDialogs::askChoice(std::string_view title, std::string_view text, std::string_view first,
+                                        std::string_view second) {
+  std::optional<int> answer;
+  inbox_.call([&] {
+    if (closing_) return;
+    QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text), QMessageBox::NoButton, parent_);
+    box.setObjectName(QStringLiteral("选择框"));
+    QPushButton* one = box.addButton(ToQString(first), QMessageBox::AcceptRole);
+    QPushButton* two = box.addButton(ToQString(second), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(one);
+    box.exec();
+    if (box.clickedButton() == one) answer = 0;
+    if (box.clickedButton() == two) answer = 1;
+  });
+  return answer;
 }
 
 std::optional<std::string> QtDialogs::askText(std::string_view title, std::string_view initial) {

@@ -19,6 +19,8 @@ class QtDialogs : public Dialogs {
   void setParent(QWidget* parent) { parent_ = parent; }
 
   bool askYesNo(std::string_view title, std::string_view text) override;
+  std::optional<int> askChoice(std::string_view title, std::string_view text, std::string_view first,
+                               std::string_view second) override;
   std::optional<std::string> askText(std::string_view title, std::string_view initial) override;
   std::optional<std::string> askLine(std::string_view title, std::string_view prompt, std::string_view initial,
                                      bool hidden) override;

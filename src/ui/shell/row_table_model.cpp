@@ -11,8 +11,6 @@
 namespace quillon::ui {
 namespace {
 
-const char* const kTitles[kColumnCount] = {"书签", "指令", "参数1", "参数2", "参数3", "参数4", "参数5", "累加值"};
-
 // The text a cell shows: a long one is cut after kShownCharacters
 // characters, so that no repaint lays out megabytes of text.
 QString Shown(std::string_view text) {
@@ -69,7 +67,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal) return section >= 0 && section < kColumnCount ? QString(kTitles[section]) : QVariant();
+  if (orientation == Qt::Horizontal) return section >= 0 && section < kColumnCount ? QString(kColumnTitles[section]) : QVariant();
   return section + 1;
 }
 
@@ -151,6 +149,13 @@ void RowTableModel::rowRemoved(int row) {
   beginRemoveRows({}, row, row);
   rows_.erase(static_cast<size_t>(row));
   endRemoveRows();
+}
+
+void RowTableModel::rowsReordered(int first, int count) {
+  if (!onOwnThread() || first + count > static_cast<int>(rows_.size())) return rowsReset();
+  // The copy shares the store's texts: only the references are copied.
+  rows_ = store_.packed();
+  emit dataChanged(index(first, 0), index(first + count - 1, kColumnCount - 1));
 }
 
 void RowTableModel::refreshRow(int row, int first_column, int last_column) {

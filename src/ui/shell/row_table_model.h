@@ -62,6 +62,7 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   void rowRemoved(int row) override;
   void cellChanged(int row, int column) override;
   void columnCleared(int column) override;
+  void rowsReordered(int first, int count) override;
   void highlighted(int row) override;
   void scrolledTo(int row) override;
 
