@@ -322,6 +322,94 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QVERIFY(!std::filesystem::exists(recovery));
   }
 
+  // "导入" and "新建" of an existing project would replace the rows: with
+  // unsaved edits the user is asked first, and each answer does what it says.
+  void replacingTheRowsAsksAboutUnsavedEdits() {
+    testing::TempFolder other;
+    SaveScriptFile({Row({"x"})}, other.path() / "脚本.edb");
+    std::filesystem::create_directory(home_->path() / "old");
+    SaveScriptFile({Row({"o"})}, home_->path() / "old" / "脚本.edb");
+    const std::string question = "提示|当前脚本有未保存的修改，是否保存？|保存/不保存";
+    std::filesystem::path recovery = project_->path() / "脚本.恢复.edb";
+    startWith();
+    auto edited = [&] {
+      AddRow(window_->rows(), window_->cursor(), Row({"e"}));
+      window_->saveRecovery();
+      window_->waitForRecovery();
+    };
+    auto open = [&] {
+      dialogs_->questions.clear();
+      dialogs_->folders = {other.path().string()};
+      window_->openProject();
+    };
+    auto reload = [&] {
+      window_.reset();
+      dialogs_->yes_no.clear();
+      reopen();
+    };
+
+    open();  // nothing to lose: no question
+    QVERIFY(dialogs_->questions.size() == 1 && dialogs_->questions[0].starts_with("请选择脚本目录"));
+    QCOMPARE(marks(), Text("x"));
+    reload();
+
+    edited();
+    dialogs_->choices = {std::nullopt};  // 取消: nothing changes
+    open();
+    QCOMPARE(dialogs_->questions.front(), question);
+    QCOMPARE(marks(), Text("0123e"));
+    QCOMPARE(window_->workspace().currentPath(), project_->path().string());
+
+    dialogs_->choices = {0};  // 保存, then the other project opens
+    open();
+    QCOMPARE(marks(), Text("x"));
+    std::vector<ScriptRow> saved = DecodeScriptFile(*ReadFileBytes(project_->path() / "脚本.edb").bytes);
+    QCOMPARE(RowsText(saved), std::string("0|1|2|3|e"));
+    QVERIFY(!std::filesystem::exists(recovery));
+    reload();
+
+    edited();
+    dialogs_->choices = {1};  // 不保存: the edits are dropped for good
+    open();
+    QCOMPARE(marks(), Text("x"));
+    QVERIFY(!std::filesystem::exists(recovery));
+    reload();
+    QCOMPARE(marks(), Text("0123e"));
+
+    // "新建" naming a project that exists opens it: asked the same way.
+    edited();
+    dialogs_->choices = {std::nullopt};
+    dialogs_->texts = {std::string("old")};
+    dialogs_->yes_no = {false};
+    window_->newProject();
+    QCOMPARE(marks(), Text("0123ee"));
+    QCOMPARE(dialogs_->questions.back(), question);
+  }
+
+  // What the script file cannot hold whole is said when it is typed in and
+  // before a save, which the user may call off; a save cuts whole characters.
+  void textsTheFileWouldCutAreSaidFirst() {
+    startWith({Row({"0", "等待"})});
+    std::string long_text;
+    for (int i = 0; i < 200; ++i) long_text += "字";  // 400 bytes in the file's encoding
+    select({0}, 0);
+    dialogs_->texts = {std::string("2"), long_text};
+    window_->modifyParameter();
+    QCOMPARE(window_->rows().text(0, 3), long_text);
+    QVERIFY(!dialogs_->messages.empty() && dialogs_->messages.back().starts_with("提示|这段内容有 400 字节"));
+
+    dialogs_->yes_no = {false};
+    window_->saveProject();
+    QVERIFY(dialogs_->questions.back().starts_with("保存|脚本文件每格最多保存 259 字节，以下内容保存后会被截断：\r\n第 1 行「参数2」（400 字节）"));
+    std::vector<ScriptRow> on_disk = DecodeScriptFile(*ReadFileBytes(project_->path() / "脚本.edb").bytes);
+    QCOMPARE(on_disk[0][3], std::string());  // not written
+
+    dialogs_->yes_no = {true};
+    window_->saveProject();
+    on_disk = DecodeScriptFile(*ReadFileBytes(project_->path() / "脚本.edb").bytes);
+    QCOMPARE(on_disk[0][3], long_text.substr(0, 129 * 3));  // 258 bytes: no half character
+  }
+
   // "导入" of a folder without a script file opens an empty script there.
   void openingAFolderWithoutAScript() {
     startWith();
