@@ -117,9 +117,13 @@ int main(int argc, char** argv) {
   }
 
   if (options.check) {
-    std::vector<Finding> findings = CheckScript(rows.rows(), workspace.dataFolder());
-    for (const Finding& finding : findings) std::cout << FindingLine(finding) << "\n";
-    return findings.empty() ? kExitDone : kExitFindings;
+    bool any = false;
+    CheckScript(rows.packed(), workspace.dataFolder(), [&](const Finding& finding) {
+      std::cout << FindingLine(finding) << "\n";
+      any = true;
+      return true;
+    });
+    return any ? kExitFindings : kExitDone;
   }
 
   engine.Prepare();

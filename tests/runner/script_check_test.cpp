@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "support/rows_text.h"
 #include "support/temp_folder.h"
@@ -48,7 +49,20 @@ TEST(ScriptCheck, FindsWhatWouldGoWrong) {
                 "row 11: 参数格式不对「100|c|0,0,0,0」，这一行总是按失败处理",
                 "row 12: 范围格式不对「1,2」，这一行会写「范围出错」",
             }));
-  EXPECT_TRUE(CheckScript({}, project / "data").empty());
+  EXPECT_TRUE(CheckScript(PackedRows(), project / "data").empty());
+}
+
+TEST(ScriptCheck, InTheBackgroundKeepsTheFirstFindingsAndCountsAll) {
+  PackedRows rows;
+  for (int i = 0; i < 1000; ++i) rows.push_back(Row({"", "未知"}));
+  BackgroundCheck check;
+  std::promise<BackgroundCheck::Result> result;
+  check.start(rows, "/nowhere", 3, [&](BackgroundCheck::Result r) { result.set_value(std::move(r)); });
+  BackgroundCheck::Result got = result.get_future().get();
+  EXPECT_EQ(Lines(got.first), (std::vector<std::string>{"row 1: 未知指令「未知」，这一行什么也不做",
+                                                        "row 2: 未知指令「未知」，这一行什么也不做",
+                                                        "row 3: 未知指令「未知」，这一行什么也不做"}));
+  EXPECT_EQ(got.total, 1000u);
 }
 
 }  // namespace

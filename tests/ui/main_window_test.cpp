@@ -427,6 +427,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     window_->run();
     QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
     QCOMPARE(window_->runner().variables().get("v"), std::string("1"));  // it ran
+    QTRY_COMPARE(window_->checksShown(), 1);
     QListWidget* list = window_->findingsList();
     QVERIFY(list && list->isVisible());
     QCOMPARE(list->count(), 1);
@@ -434,8 +435,16 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     emit list->itemClicked(list->item(0));
     QTRY_COMPARE(window_->currentRow(), 1);
     window_->rows().setText(1, kParam1Column, "");  // mended
-    QCOMPARE(window_->checkScript(), 0);
+    window_->checkScript();
+    QTRY_COMPARE(window_->checksShown(), 2);
     QVERIFY(!list->isVisible());
+
+    // Many findings: the first ones and their number.
+    for (int i = 0; i < 500; ++i) window_->rows().insertRow(-1, Row({"", "未知"}));
+    window_->checkScript();
+    QTRY_COMPARE(window_->checksShown(), 3);
+    QCOMPARE(list->count(), int(ui::MainWindow::kFindingsShown) + 1);
+    QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("……共 500 条，只列出前 200 条"));
   }
 
   // A breakpoint set from the context menu follows its row, survives a

@@ -131,6 +131,7 @@ MainWindow::MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesy
 }
 
 MainWindow::~MainWindow() {
+  check_.cancel();
   if (!endRun()) {
     // A row that does not come back is not waited for: the program ends
     // before anything it uses is freed.
@@ -438,9 +439,9 @@ void MainWindow::step() {
 void MainWindow::runFromHere() {
   int row = currentRow();
   if (row < 0 || runner().running() || runner().busy() || refusedWhileRecording()) return;
-  checkScript(true);
   beforeRun();
   runner().StartRun(row);
+  checkScript(true);
 }
 
 void MainWindow::toggleBreakpoint() {
@@ -523,9 +524,9 @@ void MainWindow::run() {
   // A start checks the script first; what it finds is shown, and the run
   // starts all the same.
   if (runner().running() || runner().busy() || refusedWhileRecording()) return;
-  checkScript(true);
   beforeRun();
   engine_.StartRun();
+  checkScript(true);
 }
 
 void MainWindow::beforeRun() {
@@ -550,8 +551,16 @@ void MainWindow::openRunWatch() {
   run_watch_->refresh();
 }
 
-int MainWindow::checkScript(bool quiet_when_clean) {
-  std::vector<Finding> found = CheckScript(rows_.rows(), workspace_.dataFolder());
+void MainWindow::checkScript(bool quiet_when_clean) {
+  // Checked from a snapshot on a thread of its own: a start is never held
+  // up, however long the script.
+  check_.start(rows_.packed(), workspace_.dataFolder(), kFindingsShown,
+               [this, quiet_when_clean](BackgroundCheck::Result result) {
+                 inbox_.post([this, quiet_when_clean, result] { showFindings(result, quiet_when_clean); });
+               });
+}
+
+void MainWindow::showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean) {
   if (!findings_) {
     findings_ = Named(new QWidget(this, Qt::Tool), "检查结果");
     findings_->setWindowTitle(QStringLiteral("检查结果"));
@@ -559,17 +568,24 @@ int MainWindow::checkScript(bool quiet_when_clean) {
     findings_list_ = Named(new QListWidget(findings_), "列表框_检查结果");
     layout->addWidget(findings_list_);
     findings_->resize(520, 220);
-    connect(findings_list_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { highlight(item->data(Qt::UserRole).toInt()); });
-    connect(findings_list_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { highlight(item->data(Qt::UserRole).toInt()); });
+    auto lead = [this](QListWidgetItem* item) {
+      QVariant row = item->data(Qt::UserRole);
+      if (row.isValid()) highlight(row.toInt());
+    };
+    connect(findings_list_, &QListWidget::itemActivated, this, lead);
+    connect(findings_list_, &QListWidget::itemClicked, this, lead);
   }
   findings_list_->clear();
-  for (const Finding& finding : found) {
+  for (const Finding& finding : result.first) {
     auto* item = new QListWidgetItem(ToQString(FindingLine(finding)), findings_list_);
     item->setData(Qt::UserRole, finding.row);
   }
-  if (found.empty()) {
+  if (result.total > result.first.size()) {
+    new QListWidgetItem(QStringLiteral("……共 %1 条，只列出前 %2 条").arg(result.total).arg(result.first.size()),
+                        findings_list_);
+  }
+  ++checks_shown_;
+  if (result.total == 0) {
     findings_->hide();
     if (!quiet_when_clean) info_label_->setText(QStringLiteral("检查完毕，没有发现问题"));
   } else {
@@ -577,7 +593,6 @@ int MainWindow::checkScript(bool quiet_when_clean) {
     findings_->show();
     findings_->raise();
   }
-  return static_cast<int>(found.size());
 }
 
 void MainWindow::stop() {

@@ -21,6 +21,7 @@
 #include "core/project/recovery.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
+#include "runner/script_check.h"
 #include "runner/script_engine.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_host.h"
@@ -95,9 +96,13 @@ class MainWindow : public QMainWindow, private RunObserver {
   // QUILLON_TRACE, else nowhere).
   void setDefaultTrace(TraceSink sink) { default_trace_ = std::move(sink); }
   // "检查脚本": what would go wrong in the script, in a list whose entries
-  // lead to their rows; nothing shows when all is well. Also done before
-  // every start, which it never holds up. The number of findings.
-  int checkScript(bool quiet_when_clean = false);
+  // lead to their rows (the first kFindingsShown of them, and their number);
+  // nothing shows when all is well. Also done at every start, which it never
+  // holds up. The list shows when the check is done.
+  void checkScript(bool quiet_when_clean = false);
+  static constexpr size_t kFindingsShown = 200;
+  // How many checks have shown their findings so far.
+  int checksShown() const { return checks_shown_; }
   QListWidget* findingsList() const { return findings_list_; }
   void newProject();
   void saveProject();
@@ -211,6 +216,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   TraceSink default_trace_;
   void beforeRun();
   QListWidget* findings_list_ = nullptr;
+  BackgroundCheck check_;
+  int checks_shown_ = 0;
+  void showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean);
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
   int shortcut_down_ = 0;
