@@ -100,8 +100,10 @@ void RecordingTranscriber::finish() {
 void RecordingTranscriber::restingPointer(uint32_t now, std::optional<Point> next) {
   if (!pointer_ || options_.background || !pressed_.empty()) return;
   auto [at, since] = *pointer_;
-  if (now - since < kRest || (moved_to_ && Near(*moved_to_, at)) || (next && Near(*next, at))) return;
+  if (now - since < kRest || (next && Near(*next, at))) return;
+  // A click held back for a double click moves the pointer here itself.
   flushClick();
+  if (moved_to_ && Near(*moved_to_, at)) return;
   flushText();
   wait(since);
   put({"", "鼠标移动", std::to_string(at.x), std::to_string(at.y)});
@@ -119,9 +121,22 @@ void RecordingTranscriber::flushClick() {
 void RecordingTranscriber::flushText() {
   if (text_.empty()) return;
   wait(text_start_);
-  put({"", "字符输入", text_});
+  // "字符输入" types the text of the variable its row names. The one text
+  // that "变量赋值" reads as the clipboard is given with its first
+  // character in braces, which types it as itself.
+  if (text_ == "#取剪辑版") text_ = "{#}取剪辑版";
+  std::string name = freshName();
+  put({"", "变量赋值", name, text_});
+  put({"", "字符输入", name});
   text_.clear();
   last_time_ = text_end_;
+}
+
+std::string RecordingTranscriber::freshName() {
+  for (;;) {
+    std::string name = "录制文本" + std::to_string(++texts_);
+    if (options_.taken_names.insert(name).second) return name;
+  }
 }
 
 void RecordingTranscriber::wait(uint32_t time) {

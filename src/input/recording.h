@@ -26,6 +26,9 @@ struct RecordingOptions {
   std::set<int32_t> ignored_keys;
   // The similarity of the "找图" rows of clicks with a picture.
   int32_t similarity = 90;
+  // Variable names the script uses already: the recorded texts are held in
+  // variables of other names.
+  std::set<std::string, std::less<>> taken_names;
 };
 
 // A picture cut around a click and saved: its file name in the data
@@ -41,8 +44,9 @@ struct ClickPicture {
 // - a press and a release in one place are a click, two clicks of one
 //   button within 400 ms in one place a double click; a press and a release
 //   apart are a drag ("按下" there, "放开" here);
-// - printable characters typed without Ctrl or Alt make one "字符输入" row
-//   per run; any other key (Enter, F2, Ctrl+C, Shift+Tab ...) a "键盘" row
+// - printable characters typed without Ctrl or Alt make, per run, a
+//   "变量赋值" of the text to a variable of its own ("录制文本1", ...) and
+//   the "字符输入" row that types it; any other key (Enter, F2, Ctrl+C, Shift+Tab ...) a "键盘" row
 //   with the modifier held (Ctrl before Alt before Shift); modifiers alone
 //   and the wheel make nothing;
 // - the time between two actions becomes an "等待" row (100 ms or more),
@@ -88,6 +92,8 @@ class RecordingTranscriber {
   void mouseAction(int32_t button, const char* action, const Press& press);
   void key(const platform::TappedInput& input);
   void put(ScriptRow row) { sink_(std::move(row)); }
+  // A variable name that neither the script nor this recording uses.
+  std::string freshName();
 
   RecordingOptions options_;
   RowSink sink_;
@@ -101,6 +107,7 @@ class RecordingTranscriber {
   std::optional<Click> click_;
   std::string text_;
   uint32_t text_start_ = 0, text_end_ = 0;
+  int texts_ = 0;
 };
 
 // Typed characters as a "字符输入" row holds them: the ones that mean

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/text/encoding.h"
 #include "input/input_ops.h"
 #include "input/key_tables.h"
 #include "input/send_keys.h"
@@ -67,6 +68,9 @@ TEST(RecordingTranscriber, MouseActions) {
       {"a rest of the pointer is kept, its way is not",
        {Move(0, 1, 1), Move(10, 30, 40), Move(900, 31, 41), Move(910, 300, 400)},
        {R({"", "鼠标移动", "30", "40"}), R({"", "等待", "900", "毫秒"}), R({"", "鼠标移动", "300", "400"})}},
+      {"a click where the pointer rests afterwards moves there once",
+       {Move(0, 100, 100), Down(600, 100, 100), Up(650, 100, 100), Move(1300, 101, 100), Move(1400, 102, 101)},
+       {R({"", "鼠标移动", "100", "100"}), kLeftClick}},
       {"the wheel and releases of presses made before make nothing",
        {Down(0, 5, 5, 4), Up(5, 5, 5, 4), Up(10, 5, 5, 1)},
        {R({"", "鼠标移动", "5", "5"})}},
@@ -86,35 +90,50 @@ TEST(RecordingTranscriber, KeysAndText) {
                           Key(60, kTab, "", TappedInput::kShift), Key(70, 'C', "c", TappedInput::kControl),
                           Key(80, kF9), Key(90, 0x78 + 1)},
                          options);
-  Rows expected = {R({"", "字符输入", "Hi{{}你"}), R({"", "键盘", KeyCodeToName(kEnter), "无", "单击", "", ""}),
+  Rows expected = {R({"", "变量赋值", "录制文本1", "Hi{{}你"}), R({"", "字符输入", "录制文本1"}),
+                   R({"", "键盘", KeyCodeToName(kEnter), "无", "单击", "", ""}),
                    R({"", "键盘", KeyCodeToName(kTab), "Shift", "单击", "", ""}),
                    R({"", "键盘", KeyCodeToName('C'), "Ctrl", "单击", "", ""}),
                    R({"", "键盘", KeyCodeToName(0x79), "无", "单击", "", ""})};
   EXPECT_EQ(rows, expected);
 }
 
-// What a recorded text types is what was typed, whatever it holds.
+// What a recorded text types is what was typed, whatever it holds, through
+// a variable of a name the script does not use.
 TEST(RecordingTranscriber, TypedTextsTypeWhatWasTyped) {
-  std::string typed = "a+b^c%d~e(f)g{h}i [j] 中文";
-  std::vector<TappedInput> keys;
-  uint32_t t = 0;
-  for (size_t i = 0; i < typed.size();) {
-    size_t length = (static_cast<unsigned char>(typed[i]) >= 0xE0) ? 3 : 1;
-    keys.push_back(Key(t += 10, 0x41, typed.substr(i, length)));
-    i += length;
+  auto keys = [](std::string_view typed) {
+    std::vector<TappedInput> out;
+    uint32_t t = 0;
+    for (size_t i = 0; i < typed.size();) {
+      size_t length = (static_cast<unsigned char>(typed[i]) >= 0xE0) ? 3 : 1;
+      out.push_back(Key(t += 10, 0x41, std::string(typed.substr(i, length))));
+      i += length;
+    }
+    return out;
+  };
+  for (std::u32string expected : {std::u32string(U"a+b^c%d~e(f)g{h}i [j] 中文"), std::u32string(U"#取剪辑版")}) {
+    std::string typed;
+    for (char32_t c : expected) AppendUtf8(typed, c);
+    SCOPED_TRACE(typed);
+    RecordingOptions options;
+    options.taken_names = {"录制文本1", "录制文本3"};
+    Rows rows = Transcribe(keys(typed), options);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "变量赋值");
+    EXPECT_EQ(rows[0][2], "录制文本2");
+    EXPECT_NE(rows[0][3], "#取剪辑版");  // that one would read the clipboard
+    EXPECT_EQ(rows[1], R({"", "字符输入", "录制文本2"}));
+    // What "字符输入" plays of that variable.
+    std::string played_text = EscapeSendKeys(rows[0][3]);
+    SendKeysReader reader(played_text);
+    std::u32string played;
+    while (std::optional<SendKeysRun> run = reader.next()) {
+      ASSERT_EQ(run->step.kind, SendKeysStep::kCharacter);
+      ASSERT_EQ(run->step.modifiers, 0u);
+      played.append(run->count, static_cast<char32_t>(run->step.value));
+    }
+    EXPECT_EQ(played, expected);
   }
-  Rows rows = Transcribe(keys);
-  ASSERT_EQ(rows.size(), 1u);
-  // What "字符输入" plays.
-  std::string played_text = EscapeSendKeys(rows[0][2]);
-  SendKeysReader reader(played_text);
-  std::u32string played;
-  while (std::optional<SendKeysRun> run = reader.next()) {
-    ASSERT_EQ(run->step.kind, SendKeysStep::kCharacter);
-    ASSERT_EQ(run->step.modifiers, 0u);
-    played.append(run->count, static_cast<char32_t>(run->step.value));
-  }
-  EXPECT_EQ(played, U"a+b^c%d~e(f)g{h}i [j] 中文");
 }
 
 TEST(RecordingTranscriber, Pauses) {

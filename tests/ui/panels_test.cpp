@@ -62,8 +62,15 @@ class ClickProbe : public QWidget {
   platform::BmpImage picture;
   std::vector<QPoint> presses;
   int double_clicks = 0;
+  QString typed;  // text, and other keys as <code>
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    int key = event->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return;
+    bool text = !event->text().isEmpty() && event->text()[0].isPrint();
+    typed += text ? event->text() : QStringLiteral("<%1>").arg(event->key());
+  }
   void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
   void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->position().toPoint()); }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
@@ -642,16 +649,20 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     QTRY_VERIFY(probe.isActiveWindow());
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {850, 650}), 10000);
 
+    // A variable the script uses already is not taken for a typed text.
+    window_->rows().insertRow(-1, {"", "变量赋值", "录制文本1", "x"});
     window_->record();
     QVERIFY(window_->recorder()->recording());
     QProcess::execute("xdotool", {"mousemove", "900", "690", "click", "1", "mousemove", "1000", "760", "click",
-                                  "--repeat", "2", "--delay", "60", "1", "type", "ab你"});
+                                  "--repeat", "2", "--delay", "60", "1", "type", "7 + 8 ="});
+    QProcess::execute("xdotool", {"key", "Return", "type", "*2你"});
     QProcess::execute("xdotool", {"key", "shift+Tab", "F9"});
     QTRY_VERIFY(!window_->recorder()->recording());
     QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
 
     std::vector<ScriptRow> rows = window_->rows().rows();
-    QCOMPARE(rows.size(), size_t{4});
+    rows.erase(rows.begin());
+    QVERIFY2(rows.size() == 8, RowsText(rows).c_str());
     for (int i : {0, 1}) {
       QCOMPARE(rows[i][1], std::string("找图"));
       QVERIFY(IsRegularFile(project_->path() / "data" / rows[i][2]));
@@ -659,17 +670,24 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     }
     QCOMPARE(rows[0][4], std::string("鼠标:左键单击;偏移:20,20;"));
     QCOMPARE(rows[1][4], std::string("鼠标:左键双击;偏移:20,20;"));
-    QCOMPARE(rows[2], (ScriptRow{"", "字符输入", "ab你"}));
-    QCOMPARE(rows[3], (ScriptRow{"", "键盘", input::KeyCodeToName(0x09), "Shift", "单击", "", ""}));
+    QCOMPARE(rows[2], (ScriptRow{"", "变量赋值", "录制文本2", "7 + 8 ="}));
+    QCOMPARE(rows[3], (ScriptRow{"", "字符输入", "录制文本2"}));
+    QCOMPARE(rows[4][1], std::string("键盘"));
+    QCOMPARE(rows[5], (ScriptRow{"", "变量赋值", "录制文本3", "*2你"}));
+    QCOMPARE(rows[6], (ScriptRow{"", "字符输入", "录制文本3"}));
+    QCOMPARE(rows[7], (ScriptRow{"", "键盘", input::KeyCodeToName(0x09), "Shift", "单击", "", ""}));
 
-    // The window moves; the script finds the places again.
+    // The window moves; the script finds the places again and types what
+    // was typed.
     probe.presses.clear();
+    probe.typed.clear();
     probe.move(400, 750);
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {400, 750}), 10000);
     window_->run();
     QTRY_VERIFY(!window_->runner().running());
     QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
     QCOMPARE(probe.double_clicks, 2);
+    QTRY_COMPARE(probe.typed, QStringLiteral("7 + 8 =<%1>*2你<%2>").arg(Qt::Key_Return).arg(Qt::Key_Backtab));
   }
 
   // A background project records clicks and keys for the bound window,

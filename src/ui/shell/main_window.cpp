@@ -637,6 +637,7 @@ void MainWindow::record() {
   settings.options.similarity = choices.similarity;
   settings.pictures = choices.pictures;
   settings.data_folder = workspace_.dataFolder();
+  settings.options.taken_names = ScriptVariables(rows_.packed());
   // The hotkeys start, stop and end things: none of them is recorded.
   settings.options.ignored_keys = {0x74, 0x75};
   for (auto [key, fallback] : {std::pair{"暂停", "F7"}, std::pair{"单步", "F8"}, std::pair{"录制", "F9"}}) {
