@@ -28,20 +28,14 @@ using namespace quillon;
 
 namespace {
 
+using bench::MakeRows;
 using bench::Median;
+using bench::ResidentKilobytes;
 
 double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long ResidentKilobytes() {
-  malloc_trim(0);  // what is free is not counted
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The peak resident memory from here on (the kernel's high-water mark,
@@ -55,29 +49,6 @@ long PeakKilobytes() {
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return 0;
-}
-
-// Rows of the kinds the editor writes, numbered so that no two are alike.
-std::vector<ScriptRow> MakeRows(size_t count) {
-  std::vector<ScriptRow> rows;
-  rows.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    std::string n = std::to_string(i % 1000);
-    switch (i % 8) {
-      case 0: rows.push_back({"标记" + n}); break;
-      case 1: rows.push_back({"", "鼠标移动", n, std::to_string(i % 768)}); break;
-      case 2: rows.push_back({"", "鼠标动作", "左键", "单击"}); break;
-      case 3: rows.push_back({"", "等待", n, "毫秒"}); break;
-      case 4: rows.push_back({"", "键盘", "A键", "单击", "无"}); break;
-      case 5:
-        rows.push_back({"", "找图", "6f1ed002ab5595859014ebf0951522d9.bmp", "B90-0,0,0,0", "鼠标:左键单击;偏移:5,5;",
-                        "书签:标记" + n});
-        break;
-      case 6: rows.push_back({"", "字符输入", "你好 world " + n}); break;
-      default: rows.push_back({"", "跳到书签", "标记" + n}); break;
-    }
-  }
-  return rows;
 }
 
 }  // namespace

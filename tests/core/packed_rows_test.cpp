@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -71,6 +72,16 @@ TEST(PackedRows, ReadLikeAPlainListThroughEveryChange) {
         }
         break;
       default:
+        if (n > 1 && random() % 4 == 0) {
+          // A range turned about.
+          size_t first = random() % (n - 1), count = 2 + random() % (n - first - 1);
+          std::vector<int> from;
+          for (size_t k = 0; k < count; ++k) from.push_back(static_cast<int>(first + (k + 1) % count));
+          std::rotate(plain.begin() + static_cast<std::ptrdiff_t>(first),
+                      plain.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                      plain.begin() + static_cast<std::ptrdiff_t>(first + count));
+          packed.reorder(first, from);
+        }
         // A copy shares the records; both go on changing on their own.
         if (random() % 50 == 0) {
           copied = packed;
@@ -86,6 +97,8 @@ TEST(PackedRows, ReadLikeAPlainListThroughEveryChange) {
     ASSERT_EQ(packed.size(), plain.size());
     if (step % 50 == 0 || step > 1950) {
       for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(packed.row(i), plain[i]) << "row " << i;
+      ASSERT_EQ(packed.filledInLastColumn(),
+                std::count_if(plain.begin(), plain.end(), [](const ScriptRow& r) { return !r.back().empty(); }));
       for (size_t i = 0; i < copied_plain.size(); ++i) ASSERT_EQ(copied.row(i), copied_plain[i]) << "copy's row " << i;
     }
   }

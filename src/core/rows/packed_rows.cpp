@@ -120,6 +120,7 @@ PackedRows::Ref PackedRows::write(const RowView& row) {
   }
   Ref ref = static_cast<Ref>(blocks_.size() - 1) << 32 | *place;
   live_ += size;
+  if (!row.back().empty()) ++last_filled_;
   return ref;
 }
 
@@ -132,23 +133,27 @@ void PackedRows::insert(size_t at, const ScriptRow& row) {
   refs_.insert(refs_.begin() + static_cast<std::ptrdiff_t>(at), ref);
 }
 
+void PackedRows::leave(const char* record) {
+  size_t old = RecordSize(record);
+  live_ -= old;
+  dead_ += old;
+  if (!ViewOfRecord(record).back().empty()) --last_filled_;
+}
+
 void PackedRows::replace(size_t row, const RowView& texts) {
-  size_t old = RecordSize(this->at(refs_[row]));
+  const char* old = this->at(refs_[row]);
   // The texts may lie in the old record: it stays where it is until the
   // new one is written.
   refs_[row] = write(texts);
-  live_ -= old;
-  dead_ += old;
+  leave(old);
   compactIfWasteful();
 }
 
 void PackedRows::replace(size_t at, const ScriptRow& row) { replace(at, ViewOf(row)); }
 
 void PackedRows::erase(size_t at) {
-  size_t old = RecordSize(this->at(refs_[at]));
+  leave(this->at(refs_[at]));
   refs_.erase(refs_.begin() + static_cast<std::ptrdiff_t>(at));
-  live_ -= old;
-  dead_ += old;
   compactIfWasteful();
 }
 
@@ -168,7 +173,7 @@ void PackedRows::set(size_t row, int column, std::string_view text) {
 void PackedRows::clear() {
   refs_.clear();
   blocks_.clear();
-  live_ = dead_ = 0;
+  live_ = dead_ = last_filled_ = 0;
 }
 
 void PackedRows::compactIfWasteful() {

@@ -41,6 +41,8 @@ class PackedRows {
   size_t size() const { return refs_.size(); }
   bool empty() const { return refs_.empty(); }
   std::string_view cell(size_t row, int column) const;
+  // How many rows have a text in their last column.
+  size_t filledInLastColumn() const { return last_filled_; }
   RowView view(size_t row) const;
   ScriptRow row(size_t row) const;
 
@@ -78,6 +80,8 @@ class PackedRows {
   const char* at(Ref ref) const;
   static size_t RecordSize(const char* record);
   void compactIfWasteful();
+  // The record is no longer in use.
+  void leave(const char* record);
 
   static RowView ViewOfRecord(const char* record);
   static std::shared_ptr<Block> NewBlock(size_t size);
@@ -89,6 +93,7 @@ class PackedRows {
   std::vector<std::shared_ptr<Block>> blocks_;
   size_t live_ = 0;   // bytes of the records in use
   size_t dead_ = 0;   // bytes of records left behind
+  size_t last_filled_ = 0;  // records in use with a text in the last column
 };
 
 struct PackedRows::Block {

@@ -117,6 +117,9 @@ void RowStore::assign(PackedRows rows) {
 void RowStore::clearOutputColumn() {
   {
     std::lock_guard lock(mutex_);
+    // Nothing to clear is the common case, and a whole pass over a large
+    // script, and its redrawing, are spared.
+    if (rows_.filledInLastColumn() == 0) return;
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (!rows_.cell(i, kOutputColumn).empty()) rows_.set(i, kOutputColumn, {});
     }

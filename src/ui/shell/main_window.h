@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   void saveRecovery();
   // Waits for a recovery write that is going.
   void waitForRecovery() { recovery_writer_.wait(); }
+  bool recoveryWriting() const { return recovery_writer_.busy(); }
   void clearRows();
   void openEditor();
   void copyRows();
