@@ -55,12 +55,14 @@ struct Program {
   testing::TempFolder home;
   platform::FakeDesktop desktop;
   testing::ScriptedDialogs dialogs;
+  std::unique_ptr<Session> session;
   std::unique_ptr<ui::MainWindow> window;
 
   void open(const std::filesystem::path& project) {
     window.reset();
     IniFile(home.path() / "脚本配置.ini").write("路径", "脚本目录", project.string());
-    window = std::make_unique<ui::MainWindow>(desktop, dialogs, home.path());
+    session = std::make_unique<Session>(desktop, dialogs, home.path());
+    window = std::make_unique<ui::MainWindow>(*session);
     if (!window->startUp()) std::fprintf(stderr, "bench_editing: the project did not open\n");
     window->show();
     Settle();
@@ -98,9 +100,9 @@ int main(int argc, char** argv) {
          window.deleteRows();
        }},
       {"a panel's row", [&](int i) {
-         InsertModeOn(window.cursor(), middle + i);
+         InsertModeOn(window.session().cursor(), middle + i);
          panel.addRow({"", "等待", std::to_string(i), "毫秒"});
-         InsertModeOff(window.cursor());
+         InsertModeOff(window.session().cursor());
        }},
   };
   constexpr int kEach = 33;
@@ -146,11 +148,11 @@ int main(int argc, char** argv) {
   tick.start();
   ticker.start();
   double kept_aside_ms = Ms([&] {
-    window.saveRecovery();
-    while (window.recoveryWriting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.session().keepEditsAside();
+    while (window.session().keepingEditsAside()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   });
   ticker.stop();
-  double save_ms = Ms([&] { SaveScriptFile(window.rows(), project.path() / "other.edb"); });
+  double save_ms = Ms([&] { SaveScriptFile(window.session().rows(), project.path() / "other.edb"); });
   std::printf("recovery save of %zu rows: %.0f ms on its own thread, the window's thread held at most %.1f ms "
               "(the save alone takes %.0f ms)\n",
               count, kept_aside_ms, longest, save_ms);
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
     if (findings_ms < 0 && second.checksShown() > 0) findings_ms = now;
   }
   second.stop();
-  second.runner().waitUntilIdle(std::chrono::seconds(5));
+  second.session().runner().waitUntilIdle(std::chrono::seconds(5));
   std::printf("F5 to \"运行中\" with %zu rows the check finds fault with: %.1f ms; the findings show after %.0f ms\n",
               count, running_ms, findings_ms);
   program.window.reset();

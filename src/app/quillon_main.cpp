@@ -10,6 +10,7 @@
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "runner/session.h"
 #include "ui/shell/accessible_names.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   }
   quillon::ui::UiDesktop desktop(*x11);
   quillon::ui::QtDialogs dialogs;
-  quillon::ui::MainWindow window(desktop, dialogs, quillon::ProgramFolder());
+  quillon::Session session(desktop, dialogs, quillon::ProgramFolder());
+  quillon::ui::MainWindow window(session);
   dialogs.setParent(&window);
   // QUILLON_TRACE=1 writes the trace of every run to standard error.
   if (const char* trace = std::getenv("QUILLON_TRACE"); trace && *trace && std::string_view(trace) != "0") {

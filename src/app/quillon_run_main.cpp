@@ -11,13 +11,11 @@
 #include "app/run_options.h"
 #include "app/stderr_dialogs.h"
 #include "core/project/program_folder.h"
-#include "core/project/workspace.h"
-#include "core/rows/row_store.h"
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
 #include "runner/script_check.h"
-#include "runner/script_engine.h"
+#include "runner/session.h"
 
 namespace {
 
@@ -104,13 +102,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  RowStore rows;
   StderrDialogs dialogs;
   std::unique_ptr<platform::Desktop> desktop = OpenDesktop();
-  ProjectWorkspace workspace(ProgramFolder(), rows, dialogs);
-  // Made before the script is read, so that what it readies for the first
-  // rows is readied while the script loads.
-  ScriptEngine engine(rows, workspace, dialogs, *desktop, plugins::MakeComponents(*desktop));
+  // Made before the script is read, so that what its engine readies for
+  // the first rows is readied while the script loads.
+  Session session(*desktop, dialogs, ProgramFolder());
+  RowStore& rows = session.rows();
+  ProjectWorkspace& workspace = session.workspace();
+  ScriptEngine& engine = session.engine();
   if (std::optional<std::string> error = workspace.LoadProject(options.project_dir)) {
     std::cerr << "quillon-run: cannot read the script: " << *error << "\n";
     return kExitUsage;

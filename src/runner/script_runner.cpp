@@ -19,7 +19,18 @@ ScriptRunner::~ScriptRunner() {
   if (worker_.joinable()) worker_.join();
 }
 
+void ScriptRunner::addObserver(RunObserver* observer) {
+  std::lock_guard lock(observers_mutex_);
+  observers_.push_back(observer);
+}
+
+void ScriptRunner::removeObserver(RunObserver* observer) {
+  std::lock_guard lock(observers_mutex_);
+  std::erase(observers_, observer);
+}
+
 void ScriptRunner::setCaption(std::string_view caption) {
+  std::lock_guard lock(observers_mutex_);
   for (RunObserver* observer : observers_) observer->captionChanged(caption);
 }
 

@@ -52,7 +52,8 @@ class ScriptRunner {
   // Called at every run start, in the order added, after the variables and
   // the output column were cleared and the input mode set to normal.
   void addRunStartHook(std::function<void()> hook) { start_hooks_.push_back(std::move(hook)); }
-  void addObserver(RunObserver* observer) { observers_.push_back(observer); }
+  void addObserver(RunObserver* observer);
+  void removeObserver(RunObserver* observer);
   // Where the trace of every run goes; none (the default) keeps no trace.
   // Set while no run goes on.
   void setTraceSink(TraceSink sink) { trace_ = std::move(sink); }
@@ -168,6 +169,7 @@ class ScriptRunner {
   platform::Desktop& desktop_;
   CommandTable commands_;
   std::vector<std::function<void()>> start_hooks_;
+  std::mutex observers_mutex_;
   std::vector<RunObserver*> observers_;
   TraceSink trace_;
   bool keep_stats_ = false;

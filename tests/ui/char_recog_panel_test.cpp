@@ -43,7 +43,7 @@ class CharRecogPanelTest : public QObject, protected testing::ProgramRig {
   ui::EditorPanel* open(platform::Desktop& desktop) {
     SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(desktop, *dialogs_, home_->path());
+    newWindow(&desktop);
     if (!window_->startUp()) return nullptr;
     window_->show();
     window_->openEditor();
@@ -63,7 +63,7 @@ class CharRecogPanelTest : public QObject, protected testing::ProgramRig {
     button->click();
   }
 
-  QString rows() const { return QString::fromStdString(testing::RowsText(window_->rows())); }
+  QString rows() const { return QString::fromStdString(testing::RowsText(window_->session().rows())); }
 
   // A glyph library of generated codes, sealed with `password` in the
   // project's data folder.

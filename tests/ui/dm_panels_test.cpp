@@ -58,7 +58,7 @@ class DmPanelsTest : public QObject, protected testing::ProgramRig {
     std::ofstream(project_->path() / "data" / "bad.txt") << "quillon-font 1\n确 3x3 17\n";
     SaveScriptFile(std::vector<ScriptRow>{}, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
+    newWindow();
     if (!window_->startUp()) return nullptr;
     if (with_picture) window_->editorContext().pictures.current_path = (project_->path() / "data" / "p.bmp").string();
     window_->show();
@@ -68,7 +68,7 @@ class DmPanelsTest : public QObject, protected testing::ProgramRig {
   }
 
   static QPushButton* button(QWidget* panel, const char* name) { return panel->findChild<QPushButton*>(name); }
-  QString rows() const { return QString::fromStdString(testing::RowsText(window_->rows())); }
+  QString rows() const { return QString::fromStdString(testing::RowsText(window_->session().rows())); }
   platform::Point cursor() const { return fake_->cursorPos(); }
 
   // The frame drawn around what a test found, if one shows.
@@ -286,7 +286,7 @@ class DmPanelsTest : public QObject, protected testing::ProgramRig {
     test();
     QCOMPARE(dialogs_->questions, Strings{"测试找图|找字成功 坐标:50,60\r\n鼠标是否移动过去"});
     QCOMPARE(cursor().x, 50);
-    QVERIFY(!window_->engine().dm().UseDict(9));
+    QVERIFY(!window_->session().engine().dm().UseDict(9));
     testing::ApplySettings(panel, {"编辑框_目标=定确"});
     test();
     const std::string library = "\r\n当前字库:字库.txt\r\n当前色彩描述:000000-101010";

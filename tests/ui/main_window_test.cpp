@@ -81,7 +81,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
   // A window started on the project as it is.
   void reopen() {
     record("脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
+    newWindow();
     QVERIFY(window_->startUp());
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -105,7 +105,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
 
   std::string marks() {
     std::string out;
-    for (const ScriptRow& row : window_->rows().rows()) out += row[0].empty() ? "." : row[0];
+    for (const ScriptRow& row : window_->session().rows().rows()) out += row[0].empty() ? "." : row[0];
     return out;
   }
 
@@ -195,17 +195,17 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     select({2}, 2);
     ctrl('A');  // insert mode on, in front of row 2
     QVERIFY(radio->isChecked());
-    QCOMPARE(window_->cursor().position, 2);
+    QCOMPARE(window_->session().cursor().position, 2);
     ctrl('V');
     QCOMPARE(marks(), Text("010123"));
-    QCOMPARE(window_->cursor().position, 4);
+    QCOMPARE(window_->session().cursor().position, 4);
     // A left click in insert mode moves the insert position to the row clicked.
     QRect second = window_->list()->visualRect(window_->model()->index(1, 1));
     QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, second.center());
-    QTRY_COMPARE(window_->cursor().position, 1);
+    QTRY_COMPARE(window_->session().cursor().position, 1);
     ctrl('Z');
     QVERIFY(!radio->isChecked());
-    QCOMPARE(window_->cursor().position, -1);
+    QCOMPARE(window_->session().cursor().position, -1);
     select({5}, 5);
     ctrl('X');
     QCOMPARE(marks(), Text("01012"));
@@ -244,11 +244,11 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     startWith();
     select({1}, 1);
     ctrl('A');
-    QCOMPARE(window_->cursor().position, 1);
+    QCOMPARE(window_->session().cursor().position, 1);
     QRect last = window_->list()->visualRect(window_->model()->index(3, 1));
     QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, last.center() + QPoint(0, 3 * last.height()));
-    QTRY_COMPARE(window_->cursor().position, -1);
-    QVERIFY(window_->cursor().insertMode);
+    QTRY_COMPARE(window_->session().cursor().position, -1);
+    QVERIFY(window_->session().cursor().insertMode);
   }
 
   // Closing the program while a row waits on its message box: the box is
@@ -258,12 +258,13 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       ui::QtDialogs dialogs;
       SaveScriptFile({Row({"", "ask"}), Row({"", "等待", "30", "秒"})}, project_->path() / "脚本.edb");
       record("脚本目录", project_->path().string());
-      auto window = std::make_unique<ui::MainWindow>(*fake_, dialogs, home_->path());
+      auto session = std::make_unique<Session>(*fake_, dialogs, home_->path());
+      auto window = std::make_unique<ui::MainWindow>(*session);
       dialogs.setParent(window.get());
       QVERIFY(window->startUp());
       window->show();
       std::atomic<bool> asked{false};
-      window->runner().commands().add("ask", [&](int32_t) {
+      window->session().runner().commands().add("ask", [&](int32_t) {
         asked = true;
         dialogs.message("", "a row's message");
         return -1;
@@ -279,7 +280,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
         window.reset();
       } else {
         window->close();
-        QVERIFY(!window->runner().busy());
+        QVERIFY(!window->session().runner().busy());
       }
       for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
     }
@@ -295,9 +296,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     window_.reset();
 
     startWith();
-    AddRow(window_->rows(), window_->cursor(), Row({"new"}));
-    window_->saveRecovery();  // what the 30 s timer does
-    window_->waitForRecovery();
+    AddRow(window_->session().rows(), window_->session().cursor(), Row({"new"}));
+    window_->session().keepEditsAside();  // what the 30 s timer does
+    window_->session().waitForEditsKeptAside();
     QVERIFY(std::filesystem::exists(recovery));
     window_->close();
     window_.reset();
@@ -313,7 +314,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
 
     // Declined: the saved script opens and the edits are gone.
     reopen();
-    AddRow(window_->rows(), window_->cursor(), Row({"lost"}));
+    AddRow(window_->session().rows(), window_->session().cursor(), Row({"lost"}));
     window_->close();
     window_.reset();
     dialogs_->yes_no = {false};
@@ -333,9 +334,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     std::filesystem::path recovery = project_->path() / "脚本.恢复.edb";
     startWith();
     auto edited = [&] {
-      AddRow(window_->rows(), window_->cursor(), Row({"e"}));
-      window_->saveRecovery();
-      window_->waitForRecovery();
+      AddRow(window_->session().rows(), window_->session().cursor(), Row({"e"}));
+      window_->session().keepEditsAside();
+      window_->session().waitForEditsKeptAside();
     };
     auto open = [&] {
       dialogs_->questions.clear();
@@ -358,7 +359,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     open();
     QCOMPARE(dialogs_->questions.front(), question);
     QCOMPARE(marks(), Text("0123e"));
-    QCOMPARE(window_->workspace().currentPath(), project_->path().string());
+    QCOMPARE(window_->session().workspace().currentPath(), project_->path().string());
 
     dialogs_->choices = {0};  // 保存, then the other project opens
     open();
@@ -395,7 +396,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     select({0}, 0);
     dialogs_->texts = {std::string("2"), long_text};
     window_->modifyParameter();
-    QCOMPARE(window_->rows().text(0, 3), long_text);
+    QCOMPARE(window_->session().rows().text(0, 3), long_text);
     QVERIFY(!dialogs_->messages.empty() && dialogs_->messages.back().starts_with("提示|这段内容有 400 字节"));
 
     dialogs_->yes_no = {false};
@@ -416,7 +417,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     testing::TempFolder bare;
     dialogs_->folders = {bare.path().string()};
     window_->openProject();
-    QCOMPARE(window_->rows().count(), 0);
+    QCOMPARE(window_->session().rows().count(), 0);
     QCOMPARE(window_->findChild<QLabel*>("透明标签1")->text(), QStringLiteral("该目录下没有脚本文件，已打开空脚本"));
   }
 
@@ -425,8 +426,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
   void aStartChecksTheScript() {
     startWith({Row({"", "变量赋值", "v", "1"}), Row({"", "跳到书签", "nowhere"}), Row({"", "等待", "1", "毫秒"})});
     window_->run();
-    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
-    QCOMPARE(window_->runner().variables().get("v"), std::string("1"));  // it ran
+    QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
+    QCOMPARE(window_->session().runner().variables().get("v"), std::string("1"));  // it ran
     QTRY_COMPARE(window_->checksShown(), 1);
     QListWidget* list = window_->findingsList();
     QVERIFY(list && list->isVisible());
@@ -434,13 +435,13 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(list->item(0)->text(), QStringLiteral("row 2: 跳转到不存在的书签「nowhere」"));
     emit list->itemClicked(list->item(0));
     QTRY_COMPARE(window_->currentRow(), 1);
-    window_->rows().setText(1, kParam1Column, "");  // mended
+    window_->session().rows().setText(1, kParam1Column, "");  // mended
     window_->checkScript();
     QTRY_COMPARE(window_->checksShown(), 2);
     QVERIFY(!list->isVisible());
 
     // Many findings: the first ones and their number.
-    for (int i = 0; i < 500; ++i) window_->rows().insertRow(-1, Row({"", "未知"}));
+    for (int i = 0; i < 500; ++i) window_->session().rows().insertRow(-1, Row({"", "未知"}));
     window_->checkScript();
     QTRY_COMPARE(window_->checksShown(), 3);
     QCOMPARE(list->count(), int(ui::MainWindow::kFindingsShown) + 1);
@@ -454,25 +455,25 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     startWith({Row({"", "变量赋值", "a", "1"}), Row({"", "变量赋值", "a", "2"}), Row({"", "变量赋值", "a", "3"})});
     select({1}, 1);
     window_->contextMenu()->findChild<QAction*>(QStringLiteral("断点"))->trigger();
-    QCOMPARE(window_->breakpoints(), std::set<int>{1});
-    AddRow(window_->rows(), window_->cursor() = {0, true}, Row({"top"}));  // a row above it
-    QTRY_COMPARE(window_->breakpoints(), std::set<int>{2});
+    QCOMPARE(window_->session().breakpoints().rows(), std::set<int>{1});
+    AddRow(window_->session().rows(), window_->session().cursor() = {0, true}, Row({"top"}));  // a row above it
+    QTRY_COMPARE(window_->session().breakpoints().rows(), std::set<int>{2});
     QTRY_COMPARE(QString::fromStdString(ProjectSettings(project_->path()).breakpoints()), QStringLiteral("3"));
     window_->saveProject();
     std::string script = ReadFileBytes(project_->path() / "脚本.edb").bytes.value_or("");
     window_.reset();
 
     reopen();
-    QCOMPARE(window_->breakpoints(), std::set<int>{2});
+    QCOMPARE(window_->session().breakpoints().rows(), std::set<int>{2});
     QVERIFY(!window_->model()->data(window_->model()->index(2, 0), Qt::DecorationRole).isNull());
     QVERIFY(window_->model()->data(window_->model()->index(1, 0), Qt::DecorationRole).isNull());
     QCOMPARE(ReadFileBytes(project_->path() / "脚本.edb").bytes.value_or(""), script);
     window_->run();
-    QTRY_VERIFY(window_->runner().paused());
+    QTRY_VERIFY(window_->session().runner().paused());
     QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已暂停"));
     QVERIFY(fake_->pressHotkey(0x76));  // F7: go on
-    QTRY_VERIFY(!window_->runner().busy());
-    QCOMPARE(window_->runner().variables().get("a"), std::string("3"));
+    QTRY_VERIFY(!window_->session().runner().busy());
+    QCOMPARE(window_->session().runner().variables().get("a"), std::string("3"));
   }
 
   // The run watch shows the variables, the run's log and how often each row
@@ -484,7 +485,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     ui::RunWatch* watch = window_->runWatch();
     QVERIFY(watch && watch->isVisible());
     window_->run();
-    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
     watch->refresh();
     QCOMPARE(watch->variables()->rowCount(), 1);
     QCOMPARE(watch->variables()->item(0, 1)->text(), QStringLiteral("x"));
@@ -519,7 +520,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     select({0, 1}, 1);
     window_->copyRows();
     select({1, 2}, 2);
-    if (edit == "paste") window_->cursor() = {1, true}, window_->pasteRows();
+    if (edit == "paste") window_->session().cursor() = {1, true}, window_->pasteRows();
     if (edit == "cut") window_->cutRows();
     if (edit == "delete") window_->deleteRows();
     if (edit == "modify") dialogs_->texts = {"2", "new"}, window_->modifyParameter();
@@ -531,12 +532,12 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       window_->editor()->nodePicked("功能1", "功能");
       window_->editor()->shownPanel()->findChild<QPushButton*>("跳回原位")->click();
     }
-    std::string changed = RowsText(window_->rows());
+    std::string changed = RowsText(window_->session().rows());
     QCOMPARE(QString::fromStdString(marks()), after);
     window_->undo();
-    QCOMPARE(QString::fromStdString(RowsText(window_->rows())), QStringLiteral("0|1|2|3"));
+    QCOMPARE(QString::fromStdString(RowsText(window_->session().rows())), QStringLiteral("0|1|2|3"));
     window_->redo();
-    QCOMPARE(RowsText(window_->rows()), changed);
+    QCOMPARE(RowsText(window_->session().rows()), changed);
   }
 
   // Rows dragged within the list land in front of the row they are dropped
@@ -589,13 +590,13 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     select({1}, 1);
     window_->deleteRows();
     window_->run();
-    QTRY_VERIFY(window_->runner().busy());
+    QTRY_VERIFY(window_->session().runner().busy());
     window_->undo();
-    QCOMPARE(window_->rows().count(), 1);
+    QCOMPARE(window_->session().rows().count(), 1);
     window_->stop();
-    QTRY_VERIFY(!window_->runner().busy());
+    QTRY_VERIFY(!window_->session().runner().busy());
     window_->undo();
-    QCOMPARE(window_->rows().count(), 2);
+    QCOMPARE(window_->session().rows().count(), 2);
   }
 
   void shortcutsNeedCtrlAlone() {
@@ -635,7 +636,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QAction* modify = window_->contextMenu()->findChild<QAction*>(QStringLiteral("修改"));
     QVERIFY(modify);
     modify->trigger();
-    QCOMPARE(QString::fromStdString(RowsText(window_->rows())), row);
+    QCOMPARE(QString::fromStdString(RowsText(window_->session().rows())), row);
     QCOMPARE(dialogs_->messages.empty() ? QString() : QString::fromStdString(dialogs_->messages.back()), message);
     if (message.isEmpty()) QCOMPARE(QString::fromStdString(dialogs_->questions.back()), QStringLiteral("修改内容|p3"));
   }
@@ -646,8 +647,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     for (int i = 0; i < 20000; ++i) longer += i % 2 ? "长" : "x";
     startWith({Row({"", "找图", "p1", "p2", "p3"})});
     // Set here: the script file keeps only the first 259 bytes of a cell.
-    window_->rows().setText(0, 3, whole);
-    window_->rows().setText(0, 4, longer);
+    window_->session().rows().setText(0, 3, whole);
+    window_->session().rows().setText(0, 4, longer);
     ui::RowTableModel* model = window_->model();
     // A cell of up to kShownCharacters characters shows whole.
     QCOMPARE(model->data(model->index(0, 3)).toString(), QString::fromStdString(whole));
@@ -661,23 +662,23 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QVERIFY(modify);
     modify->trigger();
     QCOMPARE(dialogs_->questions.back(), "修改内容|" + longer);
-    QCOMPARE(window_->rows().text(0, 4), longer);
+    QCOMPARE(window_->session().rows().text(0, 4), longer);
   }
 
   void deletedProjectFolderComesBackEmpty() {
     std::filesystem::path gone = project_->path() / "gone";
     record("脚本目录", gone.string());
-    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
+    newWindow();
     QVERIFY(window_->startUp());
     QVERIFY(std::filesystem::is_directory(gone / "data"));
-    QCOMPARE(window_->rows().count(), 0);
+    QCOMPARE(window_->session().rows().count(), 0);
     QCOMPARE(window_->windowTitle(), QStringLiteral("gone"));
     QVERIFY(dialogs_->messages.empty());
   }
 
   void noProjectEndsTheProgram() {
     dialogs_->texts = {std::nullopt};  // "新建" cancelled
-    window_ = std::make_unique<ui::MainWindow>(*fake_, *dialogs_, home_->path());
+    newWindow();
     QVERIFY(!window_->startUp());
   }
 
@@ -688,7 +689,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QVERIFY(!fake_->pressHotkey(0x74));
     // F6 still works; F5's menu entry too.
     window_->run();
-    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
     QVERIFY(fake_->pressHotkey(0x75));
     QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
   }
@@ -722,9 +723,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       };
     }
     window_->setPanelTable(panels);
-    window_->workspace().setBackground(background);
+    window_->session().workspace().setBackground(background);
     fake_->addWindow(77);
-    window_->runner().setBoundWindow(77);
+    window_->session().runner().setBoundWindow(77);
     window_->openEditor();
     ui::EditorHost* editor = window_->editor();
     QVERIFY(editor);
@@ -791,7 +792,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     fake_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
     fake_->setCursorPos(50, 50);
     ui::EditorContext& context = window_->editorContext();
-    window_->runner().setBoundWindow(-1);
+    window_->session().runner().setBoundWindow(-1);
     {
       ui::WindowPicker picker(context);
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QString());
@@ -803,28 +804,28 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_句柄"))->text(), QStringLiteral("41"));
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_标题"))->text(), QStringLiteral("目标窗口"));
       QCOMPARE(picker.findChild<QLineEdit*>(QStringLiteral("编辑框_类名"))->text().size(), 49);
-      QCOMPARE(window_->runner().boundWindow(), -1);
+      QCOMPARE(window_->session().runner().boundWindow(), -1);
       picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
     }
-    QCOMPARE(window_->runner().boundWindow(), 41);
+    QCOMPARE(window_->session().runner().boundWindow(), 41);
     // The desktop shows while dragging but is not bound.
     {
       ui::WindowPicker picker(context);
       context.picked_window = fake_->desktopWindow();
       picker.findChild<QPushButton*>(QStringLiteral("获取"))->click();
       QCOMPARE(dialogs_->messages.back(), std::string("错误|桌面不能绑定，请把准星拖到要操作的窗口上"));
-      QCOMPARE(window_->runner().boundWindow(), 41);
+      QCOMPARE(window_->session().runner().boundWindow(), 41);
     }
     // Opened again with a window that is gone: the binding is dropped.
     fake_->closeWindow(41);
     ui::WindowPicker again(context);
-    QCOMPARE(window_->runner().boundWindow(), -1);
+    QCOMPARE(window_->session().runner().boundWindow(), -1);
   }
 
   void backgroundEditorNeedsABinding() {
     startWith();
-    window_->workspace().setBackground(true);
-    window_->runner().setBoundWindow(-1);
+    window_->session().workspace().setBackground(true);
+    window_->session().runner().setBoundWindow(-1);
     // The picker opens; closed without a choice, the editor stays shut.
     QTimer::singleShot(100, [] { QApplication::activeModalWidget()->close(); });
     window_->openEditor();
@@ -834,7 +835,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("获取"))->click();
     });
     window_->openEditor();
-    QCOMPARE(window_->runner().boundWindow(), platform::kNoWindow);
+    QCOMPARE(window_->session().runner().boundWindow(), platform::kNoWindow);
     QVERIFY(!window_->editor());
     // A window picked and bound: the editor opens.
     fake_->addWindow(5, {{0, 0, 100, 100}, {0, 0}, "", "", {}});
@@ -847,8 +848,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     // In a foreground project the editor opens whatever the binding.
     window_->editor()->close();
     QTRY_VERIFY(!window_->editor());
-    window_->workspace().setBackground(false);
-    window_->runner().setBoundWindow(-1);
+    window_->session().workspace().setBackground(false);
+    window_->session().runner().setBoundWindow(-1);
     window_->openEditor();
     QVERIFY(window_->editor());
   }
@@ -859,10 +860,10 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
   void editingWhileAScriptRuns() {
     startWith({Row({"top"}), Row({"", "累加判断", "3", "<", "假", "top"}), Row({"", "跳到书签", "top"})});
     window_->run();
-    QVERIFY(window_->runner().busy());
+    QVERIFY(window_->session().runner().busy());
     for (int round = 0; round < 60; ++round) {
-      AddRow(window_->rows(), window_->cursor(), Row({"", "等待", std::to_string(round), "毫秒"}));
-      int last = window_->rows().count() - 1;
+      AddRow(window_->session().rows(), window_->session().cursor(), Row({"", "等待", std::to_string(round), "毫秒"}));
+      int last = window_->session().rows().count() - 1;
       select({last}, last);
       window_->copyRows();
       window_->pasteRows();
@@ -875,9 +876,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       }
       QCoreApplication::processEvents();
     }
-    QVERIFY(window_->runner().busy());
+    QVERIFY(window_->session().runner().busy());
     window_->stop();
-    QVERIFY(window_->runner().waitUntilIdle(std::chrono::seconds(5)));
+    QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
     QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
     QCoreApplication::processEvents();
     // The list shows exactly what the script holds.
@@ -889,8 +890,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       }
       shown.push_back(row);
     }
-    QCOMPARE(RowsText(shown), RowsText(window_->rows()));
-    QCOMPARE(window_->rows().count(), 3 + 60 * 2 - 20 * 2);
+    QCOMPARE(RowsText(shown), RowsText(window_->session().rows()));
+    QCOMPARE(window_->session().rows().count(), 3 + 60 * 2 - 20 * 2);
   }
 
   void waitsOnTheWindowThreadKeepEventsFlowing() {
@@ -908,11 +909,11 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     fake_->real_waits = true;
     startWith({Row({"", "等待", "30", "秒"})});
     window_->run();
-    QTRY_VERIFY(window_->runner().busy());
+    QTRY_VERIFY(window_->session().runner().busy());
     // A close that did not end the run within its bound would end this
     // process: that it returns with the run over is the test.
     window_->close();
-    QVERIFY(!window_->runner().busy());
+    QVERIFY(!window_->session().runner().busy());
   }
 
   // Qt's standard buttons speak Chinese beside the program's texts, and an

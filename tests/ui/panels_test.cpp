@@ -94,14 +94,14 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
                         platform::Desktop* desktop = nullptr, platform::WindowHandle bound = platform::kNoWindow) {
     SaveScriptFile(rows, project_->path() / "脚本.edb");
     IniFile(home_->path() / "脚本配置.ini").write("路径", "脚本目录", project_->path().string());
-    window_ = std::make_unique<ui::MainWindow>(desktop ? *desktop : *fake_, *dialogs_, home_->path());
+    newWindow(desktop);
     if (!window_->startUp()) return nullptr;
-    window_->workspace().setBackground(background);
+    window_->session().workspace().setBackground(background);
     if (background && !desktop) {
       fake_->addWindow(77, {{100, 50, 500, 450}, {104, 80}, "target", "Target", {}});
       bound = 77;
     }
-    window_->runner().setBoundWindow(bound);
+    window_->session().runner().setBoundWindow(bound);
     window_->show();
     window_->openEditor();
     QStringList parts = pick.split('/');
@@ -115,7 +115,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     return panel->findChild<QPushButton*>(name);
   }
 
-  QString rows() const { return QString::fromStdString(RowsText(window_->rows())); }
+  QString rows() const { return QString::fromStdString(RowsText(window_->session().rows())); }
 
   // Fills the controls, presses the button and tells what the script holds.
   void check(const QString& pick, bool background, const Settings& settings, const QString& pressed,
@@ -383,13 +383,13 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
   // goes in front of the row chosen.
   void addedRowIsShownSelected() {
     ui::EditorPanel* panel = open("功能/功能1", false, {Row({"a"}), Row({"b"})});
-    window_->cursor() = {1, true};
+    window_->session().cursor() = {1, true};
     apply(panel, {"编辑框_到书签=b"});
     button(panel, "跳到书签")->click();
     QCOMPARE(rows(), QStringLiteral("a|,跳到书签,b|b"));
     QTRY_COMPARE(window_->currentRow(), 1);
     QCOMPARE(window_->selectedRows(), std::vector<int>{1});
-    QCOMPARE(window_->cursor().position, 2);
+    QCOMPARE(window_->session().cursor().position, 2);
   }
 
   // The point picker with real pointer input: pressed on the target, the
@@ -478,7 +478,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     }
     // Window mode shows the bound window's capture; points count from its
     // outer corner.
-    window_->runner().setBoundWindow(static_cast<platform::WindowHandle>(bound.winId()));
+    window_->session().runner().setBoundWindow(static_cast<platform::WindowHandle>(bound.winId()));
     ui::RegionPicker picker(context, ui::RegionPicker::Mode::Window);
     picker.begin();
     QTRY_VERIFY(picker.isVisible());
@@ -650,7 +650,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {850, 650}), 10000);
 
     // A variable the script uses already is not taken for a typed text.
-    window_->rows().insertRow(-1, {"", "变量赋值", "录制文本1", "x"});
+    window_->session().rows().insertRow(-1, {"", "变量赋值", "录制文本1", "x"});
     window_->record();
     QVERIFY(window_->recorder()->recording());
     QProcess::execute("xdotool", {"mousemove", "900", "690", "click", "1", "mousemove", "1000", "760", "click",
@@ -660,7 +660,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     QTRY_VERIFY(!window_->recorder()->recording());
     QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
 
-    std::vector<ScriptRow> rows = window_->rows().rows();
+    std::vector<ScriptRow> rows = window_->session().rows().rows();
     rows.erase(rows.begin());
     QVERIFY2(rows.size() == 8, RowsText(rows).c_str());
     for (int i : {0, 1}) {
@@ -684,7 +684,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     probe.move(400, 750);
     QTRY_VERIFY_WITH_TIMEOUT(onScreen(probe.picture, {400, 750}), 10000);
     window_->run();
-    QTRY_VERIFY(!window_->runner().running());
+    QTRY_VERIFY(!window_->session().runner().running());
     QCOMPARE(probe.presses, (std::vector<QPoint>{{50, 40}, {150, 110}, {150, 110}}));
     QCOMPARE(probe.double_clicks, 2);
     QTRY_COMPARE(probe.typed, QStringLiteral("7 + 8 =<%1>*2你<%2>").arg(Qt::Key_Return).arg(Qt::Key_Backtab));
@@ -710,8 +710,8 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
                 (platform::Rect{700, 600, 940, 760}));
     QProcess::execute("xdotool", {"mousemove", "730", "640", "click", "3", "key", "Return", "F9"});
     QTRY_VERIFY(!window_->recorder()->recording());
-    std::vector<ScriptRow> rows = window_->rows().rows();
-    QVERIFY2(rows.size() == 2, RowsText(window_->rows()).c_str());
+    std::vector<ScriptRow> rows = window_->session().rows().rows();
+    QVERIFY2(rows.size() == 2, RowsText(window_->session().rows()).c_str());
     QCOMPARE(rows[0], (ScriptRow{"", "鼠标动作", "30", "40", "右键", "单击", "真"}));
     QCOMPARE(rows[1][1], std::string("键盘"));
     QCOMPARE(rows[1][6], std::string("真"));

@@ -33,7 +33,8 @@ class ScreenFitTest : public QObject {
     settings.write("窗口设置", "高", "900");
     platform::FakeDesktop desktop;
     testing::ScriptedDialogs dialogs;
-    ui::MainWindow window(desktop, dialogs, home.path());
+    Session session(desktop, dialogs, home.path());
+    ui::MainWindow window(session);
     QVERIFY(window.startUp());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -33,8 +33,8 @@ void CaptureGroup::capture() {
   // Out of the way first, so the frozen screen shows what lies under the
   // editor.
   host()->showMinimized();
-  context_.desktop.pumpingWait(600);
-  bool window = background_->isChecked() && context_.workspace.background();
+  context_.session.desktop().pumpingWait(600);
+  bool window = background_->isChecked() && context_.session.workspace().background();
   platform::Rect r = PickRegion(context_, window ? RegionPicker::Mode::Window : RegionPicker::Mode::Screen);
   if (r == platform::Rect{}) return;  // cancelled: the editor stays minimised
   context_.pictures.captured =
@@ -46,20 +46,20 @@ void CaptureGroup::capture() {
 
 void CaptureGroup::save() {
   std::string name = FromQString(name_->text());
-  std::filesystem::path path = context_.workspace.dataFolder() / (name + ".bmp");
+  std::filesystem::path path = context_.session.workspace().dataFolder() / (name + ".bmp");
   if (IsRegularFile(path)) {
     context_.pictures.current_path = path.string();
-    context_.dialogs.message("错误", "文件名:" + name + "\r\n该图片已存在！请换个名字保存");
+    context_.session.dialogs().message("错误", "文件名:" + name + "\r\n该图片已存在！请换个名字保存");
     return;
   }
   // An empty file would make every later search of this picture fail
   // without a word.
   if (context_.pictures.captured.empty()) {
-    context_.dialogs.message("错误", "还没有截取图片，请先截图再保存");
+    context_.session.dialogs().message("错误", "还没有截取图片，请先截图再保存");
     return;
   }
   if (!WriteFileAtomically(path, context_.pictures.captured)) {
-    context_.dialogs.message("错误", path.string() + "\r\n保存失败");
+    context_.session.dialogs().message("错误", path.string() + "\r\n保存失败");
     return;
   }
   context_.pictures.current_path = path.string();
@@ -68,10 +68,10 @@ void CaptureGroup::save() {
 
 void CaptureGroup::load() {
   std::string name = FromQString(name_->text());
-  std::filesystem::path path = context_.workspace.dataFolder() / (name + ".bmp");
+  std::filesystem::path path = context_.session.workspace().dataFolder() / (name + ".bmp");
   context_.pictures.current_path = path.string();
   if (!IsRegularFile(path)) {
-    context_.dialogs.message("错误", "文件名:" + name + "\r\n该图片不存在存在!");
+    context_.session.dialogs().message("错误", "文件名:" + name + "\r\n该图片不存在存在!");
     return;
   }
   FileBytes bytes = ReadFileBytes(path);

@@ -3,15 +3,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-
-namespace quillon {
-class Dialogs;
-class ProjectWorkspace;
-class RowStore;
-class EditHistory;
-class ScriptEngine;
-struct InsertCursor;
-}  // namespace quillon
+#include "runner/session.h"
 
 namespace quillon::ui {
 
@@ -24,22 +16,18 @@ struct PictureState {
   platform::Rect picked;            // what it gave last; all 0 when cancelled
 };
 
-// What the command editor and its panels work with; the main window owns
-// all of it for the life of the program.
+// What the command editor and its panels work with: the session's script,
+// project and engine, and what the editor remembers while the program runs.
 struct EditorContext {
-  RowStore& rows;
-  InsertCursor& cursor;
-  ProjectWorkspace& workspace;
-  ScriptEngine& engine;  // the runner (bound window, input mode), the input and find components
-  platform::Desktop& desktop;
-  Dialogs& dialogs;
+  explicit EditorContext(Session& session) : session(session) {}
+
+  Session& session;
   // The text of the tree node picked last ("前台", "后台", "功能2" ...);
   // kept when the editor closes and opens again.
-  std::string& selected_node_text;
+  std::string selected_node_text;
   // The window the picker showed last; kNoWindow before any.
-  platform::WindowHandle& picked_window;
-  PictureState& pictures;
-  EditHistory& history;  // rows added by the panels can be undone
+  platform::WindowHandle picked_window = platform::kNoWindow;
+  PictureState pictures;
 };
 
 }  // namespace quillon::ui

@@ -76,7 +76,7 @@ void EditorHost::showPanel(const PanelEntry& entry) {
 
 void EditorHost::nodePicked(const QString& text, const QString& parent_text) {
   // In a foreground project the background variants cannot be chosen.
-  if (!context_.workspace.background() && text == QStringLiteral("后台")) return;
+  if (!context_.session.workspace().background() && text == QStringLiteral("后台")) return;
   const std::string t = text.toStdString(), u = parent_text.toStdString();
   for (const PanelEntry& entry : panels_) {
     if (u == entry.parent && t == entry.node) {

@@ -52,14 +52,14 @@ bool EditorPanel::background() const { return context_.selected_node_text == "�
 
 void EditorPanel::addRow(const ScriptRow& row) {
   {
-    EditHistory::Step step(context_.history, context_.rows);
-    int index = AddRow(context_.rows, context_.cursor, row);
-    context_.rows.highlight(index);
+    EditHistory::Step step(context_.session.history(), context_.session.rows());
+    int index = AddRow(context_.session.rows(), context_.session.cursor(), row);
+    context_.session.rows().highlight(index);
   }
   for (int c = 0; c < kColumnCount; ++c) {
     std::string warning = CutWarning(row[static_cast<size_t>(c)]);
     if (!warning.empty()) {
-      context_.dialogs.message("提示", std::string("「") + kColumnTitles[c] + "」" + warning);
+      context_.session.dialogs().message("提示", std::string("「") + kColumnTitles[c] + "」" + warning);
       break;
     }
   }

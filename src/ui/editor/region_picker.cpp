@@ -30,9 +30,9 @@ RegionPicker::RegionPicker(EditorContext& context, Mode mode)
 void RegionPicker::begin() {
   // The capture is taken before the picker shows, so it shows what the
   // user saw.
-  platform::Desktop& desktop = context_.desktop;
+  platform::Desktop& desktop = context_.session.desktop();
   context_.pictures.frozen = mode_ == Mode::Window
-                                 ? vision::CaptureWindow(desktop, context_.engine.runner().boundWindow())
+                                 ? vision::CaptureWindow(desktop, context_.session.engine().runner().boundWindow())
                                  : vision::CaptureScreen(desktop);
   frozen_ = ToImage(context_.pictures.frozen);
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);

@@ -40,26 +40,26 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
   connect(timer_, &QTimer::timeout, this, &WindowPicker::sample);
   connect(bind_, &QPushButton::clicked, this, [this] {
     // The desktop itself shows while dragging, but rows cannot act on it.
-    if (context_.picked_window != platform::kNoWindow && context_.picked_window == context_.desktop.desktopWindow()) {
-      context_.dialogs.message("错误", "桌面不能绑定，请把准星拖到要操作的窗口上");
+    if (context_.picked_window != platform::kNoWindow && context_.picked_window == context_.session.desktop().desktopWindow()) {
+      context_.session.dialogs().message("错误", "桌面不能绑定，请把准星拖到要操作的窗口上");
       return;
     }
-    context_.engine.runner().setBoundWindow(context_.picked_window);
+    context_.session.engine().runner().setBoundWindow(context_.picked_window);
     accept();
   });
 
-  platform::WindowHandle bound = context_.engine.runner().boundWindow();
-  if (context_.desktop.isWindow(bound)) {
+  platform::WindowHandle bound = context_.session.engine().runner().boundWindow();
+  if (context_.session.desktop().isWindow(bound)) {
     showDetails(bound);
   } else {
-    context_.engine.runner().setBoundWindow(platform::kNoWindow);
+    context_.session.engine().runner().setBoundWindow(platform::kNoWindow);
   }
 }
 
 void WindowPicker::showDetails(platform::WindowHandle window) {
   handle_->setText(QString::number(window));
-  title_->setText(ToQString(context_.desktop.windowText(window)));
-  class_name_->setText(Cut(ToQString(context_.desktop.className(window)), 49));
+  title_->setText(ToQString(context_.session.desktop().windowText(window)));
+  class_name_->setText(Cut(ToQString(context_.session.desktop().className(window)), 49));
 }
 
 void WindowPicker::startDrag() {
@@ -83,8 +83,8 @@ void WindowPicker::endDrag() {
 }
 
 void WindowPicker::sample() {
-  platform::Point at = context_.desktop.cursorPos();
-  context_.picked_window = context_.desktop.windowFromPoint(at);
+  platform::Point at = context_.session.desktop().cursorPos();
+  context_.picked_window = context_.session.desktop().windowFromPoint(at);
   showDetails(context_.picked_window);
 }
 

@@ -17,12 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editing/editing.h"
-#include "core/project/recovery.h"
-#include "core/project/workspace.h"
-#include "core/rows/row_store.h"
+#include "core/project/settings.h"
 #include "runner/script_check.h"
-#include "runner/script_engine.h"
+#include "runner/session.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_host.h"
 #include "ui/shell/inbox.h"
@@ -35,27 +32,25 @@ class RunWatch;
 class Recorder;
 
 // The main window: the script list "超级列表框1" with its context menu and
-// Ctrl shortcuts, the menus, the F5 and F6 hotkeys, and the run of the
-// script. It owns the script's rows, the row clipboard, the insert cursor
-// and the runner for the life of the program.
+// Ctrl shortcuts, the menus, the hotkeys, and the run of the script. The
+// script, its project and its engine are the session's, which the window
+// and the command editor borrow.
 class MainWindow : public QMainWindow, private RunObserver {
   Q_OBJECT
 
  public:
-  static constexpr int kHotkeyStart = 1;  // F5
-  static constexpr int kHotkeyStop = 2;   // F6
-  static constexpr int kHotkeyPause = 3;  // F7 unless set otherwise
-  static constexpr int kHotkeyStep = 4;   // F8 unless set otherwise
-  static constexpr int kHotkeyRecord = 5; // F9 unless set otherwise
+  static constexpr int kDesignWidth = 800;
+  static constexpr int kDesignHeight = 600;
 
-  MainWindow(platform::Desktop& desktop, Dialogs& dialogs, std::filesystem::path program_folder,
-             QWidget* parent = nullptr);
+  explicit MainWindow(Session& session, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The start-up steps: hotkeys, the recorded project (or a new one), its
   // rows and mode, the window's size and place. False when no project was
   // chosen: the program then ends.
   bool startUp();
+
+  Session& session() { return session_; }
 
   // Menu entries and list operations, as the user reaches them.
   void openProject();
@@ -71,7 +66,6 @@ class MainWindow : public QMainWindow, private RunObserver {
   void runFromHere();
   // "断点": sets or clears the breakpoint of the current row.
   void toggleBreakpoint();
-  const std::set<int>& breakpoints() const { return breakpoints_; }
   // "热键设置": the keys of pausing, stepping and recording.
   void hotkeySettings();
   // "录制": begins a recording of what the user does, rows at the insert
@@ -83,11 +77,9 @@ class MainWindow : public QMainWindow, private RunObserver {
   // "下移" of the selected rows.
   void undo();
   void redo();
-  void moveRows(bool up);
   void moveUp() { moveRows(true); }
-  void selectRows(const std::vector<int>& places);
   void moveDown() { moveRows(false); }
-  EditHistory& history() { return history_; }
+  void selectRows(const std::vector<int>& places);
 
   // "运行观察": variables, run log and row counts of the runs.
   void openRunWatch();
@@ -106,11 +98,6 @@ class MainWindow : public QMainWindow, private RunObserver {
   QListWidget* findingsList() const { return findings_list_; }
   void newProject();
   void saveProject();
-  // Keeps the unsaved edits of the script aside (the 30 s timer, closing).
-  void saveRecovery();
-  // Waits for a recovery write that is going.
-  void waitForRecovery() { recovery_writer_.wait(); }
-  bool recoveryWriting() const { return recovery_writer_.busy(); }
   void clearRows();
   void openEditor();
   void copyRows();
@@ -125,12 +112,6 @@ class MainWindow : public QMainWindow, private RunObserver {
   int currentRow() const;
   std::vector<int> selectedRows() const;
 
-  RowStore& rows() { return rows_; }
-  RowStore& clipboard() { return clipboard_; }
-  InsertCursor& cursor() { return cursor_; }
-  ProjectWorkspace& workspace() { return workspace_; }
-  ScriptEngine& engine() { return engine_; }
-  ScriptRunner& runner() { return engine_.runner(); }
   EditorContext& editorContext() { return editor_context_; }
   // The panels the command editor shows (the program's own unless a test
   // gives others); takes effect when the editor opens next.
@@ -154,8 +135,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   QSize room() const;
   void applyLayout();
   void saveLayout();
-  // A project is open with its rows: edits start anew, and edits kept aside
-  // when it was closed last are offered back.
+  // The remembered size, as far as the screen has room for it, centred on
+  // the screen with the title and the menus on it.
+  void placeOnScreen();
+  void registerHotkeys();
+  // A project is open with its rows.
   void projectLoaded();
   // Stops a run and waits for it, two seconds at most; false when it did
   // not end.
@@ -168,38 +152,21 @@ class MainWindow : public QMainWindow, private RunObserver {
   // A press on one of the program's windows, or a key typed into one.
   bool ownInput(std::optional<platform::Point> press) const;
   void highlight(int row);
-  bool ctrlKeyReleased(int key);
-
-  platform::Desktop& desktop_;
-  Dialogs& dialogs_;
-  // What the run, the hotkeys and the row store tell from other threads;
-  // it outlives everything that posts to it.
-  Inbox inbox_;
-  RowStore rows_;
-  EditWatch edits_{rows_};
-  RecoveryWriter recovery_writer_;
-  uint64_t edits_kept_aside_ = 0;  // the edit count the last recovery file holds
-  // The edits kept aside are gone for good: the script was saved, or the
-  // user chose to drop them.
-  void dropRecovery();
-  bool save();
-  // Before the rows are replaced: unsaved edits are saved or dropped as
-  // the user says; false when the user calls it off.
-  bool mayDropEdits();
-  RowStore clipboard_;
-  InsertCursor cursor_;
-  ProjectWorkspace workspace_;
-  ScriptEngine engine_;
-  std::string selected_node_text_;
-  PictureState pictures_;
-  EditHistory history_;
-  int recording_step_ = 0;  // the undo group of the rows of the current recording
+  void moveRows(bool up);
+  void beforeRun();
+  void showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean);
   // Carries out an edit of the rows; what it changed can be undone.
   template <typename Edit>
   void edit(Edit&& change);
-  platform::WindowHandle picked_window_ = platform::kNoWindow;
+
+  Session& session_;
+  ScriptRunner& runner() { return session_.runner(); }
+  // What the run, the hotkeys and the row store tell from other threads;
+  // it outlives everything that posts to it.
+  Inbox inbox_;
   EditorContext editor_context_;
   PanelTable panel_table_ = EditorPanels();
+  int recording_step_ = 0;  // the undo group of the rows of the current recording
 
   QRadioButton* insert_radio_ = nullptr;
   QLabel* project_label_ = nullptr;
@@ -212,25 +179,16 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowTableModel* clipboard_model_ = nullptr;
   QMenu* context_menu_ = nullptr;
   QWidget* findings_ = nullptr;
-  QPointer<RunWatch> run_watch_;
-  Recorder* recorder_ = nullptr;
-  TraceSink default_trace_;
-  void beforeRun();
   QListWidget* findings_list_ = nullptr;
   BackgroundCheck check_;
   int checks_shown_ = 0;
-  void showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean);
+  QPointer<RunWatch> run_watch_;
+  Recorder* recorder_ = nullptr;
+  TraceSink default_trace_;
   QPointer<EditorHost> editor_;
   bool laying_out_ = false;
-  int shortcut_down_ = 0;
+  int shortcut_down_ = 0;  // the letter of a Ctrl shortcut pressed with Ctrl alone
   std::array<int, kColumnCount> column_widths_{};  // at the design width of 800
-  // Breakpoints, rows from 0; they follow the rows when rows are inserted
-  // or removed above them.
-  std::set<int> breakpoints_;
-  void breakpointsChanged();
-  void loadBreakpoints();
-  class BreakpointShift;
-  std::unique_ptr<RowObserver> breakpoint_shift_;  // the letter of a Ctrl shortcut pressed with Ctrl alone
   QTimer* layout_timer_ = nullptr;
   QTimer* recovery_timer_ = nullptr;
   std::optional<GlobalSettings::Size> saved_size_;
@@ -241,5 +199,11 @@ class MainWindow : public QMainWindow, private RunObserver {
 // the screen has room there, else left of it, else below it, else over its
 // right part below its menus; always on the screen.
 QPoint PlaceBeside(const QRect& main, int menu_bottom, const QSize& size, const QRect& area);
+// The same beside a window of the program, on its screen.
+QPoint PlaceBeside(const QMainWindow* main, const QSize& size);
+
+// A script list as the main window shows it: whole rows selected, no
+// editing in place, columns of the given widths.
+void SetUpList(QTableView* view, RowTableModel* model, const std::array<int, kColumnCount>& widths);
 
 }  // namespace quillon::ui

@@ -12,6 +12,7 @@
 
 #include "core/rows/params.h"
 #include "core/text/file_io.h"
+#include "runner/script_check.h"
 #include "ui/editor/pictures.h"
 #include "vision/crop.h"
 
@@ -172,6 +173,31 @@ void Recorder::film() {
     }
     frames_changed_.wait_until(lock, taken + kFrameEvery, [this] { return !filming_; });
   }
+}
+
+std::optional<Recorder::Settings> RecordingSettings(Session& session, std::set<int32_t> hotkeys) {
+  ProjectWorkspace& workspace = session.workspace();
+  RecordingChoices choices = ReadRecordingChoices(workspace.globalSettings());
+  Recorder::Settings settings;
+  settings.options.pauses = choices.pauses;
+  settings.options.pause_cap = choices.pause_cap;
+  settings.options.similarity = choices.similarity;
+  settings.pictures = choices.pictures;
+  settings.data_folder = workspace.dataFolder();
+  settings.options.taken_names = ScriptVariables(session.rows().packed());
+  hotkeys.erase(0);
+  settings.options.ignored_keys = std::move(hotkeys);
+  if (workspace.background()) {
+    settings.bound = session.runner().boundWindow();
+    std::optional<platform::Rect> frame = session.desktop().windowRect(settings.bound);
+    if (settings.bound == platform::kNoWindow || !frame) {
+      session.dialogs().message("错误", "后台录制要先绑定窗口");
+      return std::nullopt;
+    }
+    settings.options.background = true;
+    settings.options.origin = {frame->left, frame->top};
+  }
+  return settings;
 }
 
 RecordingChoices ReadRecordingChoices(const GlobalSettings& settings) {

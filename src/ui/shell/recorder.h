@@ -18,6 +18,7 @@
 #include "core/rows/script_row.h"
 #include "input/recording.h"
 #include "platform/desktop.h"
+#include "runner/session.h"
 #include "ui/shell/inbox.h"
 
 namespace quillon::ui {
@@ -90,6 +91,11 @@ struct RecordingChoices {
   bool pictures = false;
   int32_t similarity = 90;
 };
+// The settings of a recording that starts now, as the user chose them, for
+// the session's project; nothing (and the reason said) when it cannot
+// start. `hotkeys` are not recorded.
+std::optional<Recorder::Settings> RecordingSettings(Session& session, std::set<int32_t> hotkeys);
+
 RecordingChoices ReadRecordingChoices(const GlobalSettings& settings);
 bool WriteRecordingChoices(const GlobalSettings& settings, const RecordingChoices& choices);
 // "录制设置": the choices in a small dialog; nothing when cancelled.

@@ -56,8 +56,8 @@ void CharRecogPanel::addRecognise() {
 }
 
 std::optional<std::pair<std::string, std::string>> CharRecogPanel::testLibrary() {
-  ProjectSettings settings = context_.workspace.projectSettings();
-  std::string project = context_.workspace.currentPath();
+  ProjectSettings settings = context_.session.workspace().projectSettings();
+  std::string project = context_.session.workspace().currentPath();
   std::string file = settings.recognitionLibraryFile();
   // A password an older version left in the settings file serves until one
   // is remembered the safe way.
@@ -66,11 +66,11 @@ std::optional<std::pair<std::string, std::string>> CharRecogPanel::testLibrary()
   if (!reset_->isChecked() && !file.empty()) return std::make_pair(file, password);
 
   std::optional<std::string> asked =
-      context_.dialogs.askLine("输入字库", "请将字库放于data文件夹内！\r\n输入字库名，例如 字库.cds", file, false);
+      context_.session.dialogs().askLine("输入字库", "请将字库放于data文件夹内！\r\n输入字库名，例如 字库.cds", file, false);
   if (!asked) return std::nullopt;
   file = *asked;
   settings.setRecognitionLibraryFile(file);
-  asked = context_.dialogs.askLine("密码", "请输入密码\r\n密码为当前载入字库的密码", password, true);
+  asked = context_.session.dialogs().askLine("密码", "请输入密码\r\n密码为当前载入字库的密码", password, true);
   if (!asked) return std::nullopt;
   password = *asked;
   RememberedPassword::Write(project, password);
@@ -85,11 +85,11 @@ void CharRecogPanel::test() {
   // The time the test itself takes, without the time spent in the dialogs.
   QElapsedTimer clock;
   clock.start();
-  plugins::Recognizer& recognizer = context_.engine.recognizer();
+  plugins::Recognizer& recognizer = context_.session.engine().recognizer();
   int32_t number =
-      recognizer.LoadCdsFromFile((context_.workspace.dataFolder() / library->first).string(), library->second);
+      recognizer.LoadCdsFromFile((context_.session.workspace().dataFolder() / library->first).string(), library->second);
 
-  platform::Desktop& desktop = context_.desktop;
+  platform::Desktop& desktop = context_.session.desktop();
   vision::BmpImage screen = vision::CaptureScreen(desktop);
   if (screen.empty()) {
     platform::Size size = desktop.screenSize();
@@ -110,13 +110,13 @@ void CharRecogPanel::test() {
   }
   // Releasing all would take a running script's libraries as well; the
   // next run start releases this one then.
-  if (!context_.engine.runner().running()) recognizer.FreeAllCdsFile();
+  if (!context_.session.engine().runner().running()) recognizer.FreeAllCdsFile();
   if (!range) {
-    context_.dialogs.message("", "范围错误");
+    context_.session.dialogs().message("", "范围错误");
     return;
   }
   std::string elapsed = std::to_string(clock.elapsed());
-  context_.dialogs.message("次时代识别", std::string(text ? "识别成功耗时" : "识别失败耗时") + elapsed + "毫秒\r\n" +
+  context_.session.dialogs().message("次时代识别", std::string(text ? "识别成功耗时" : "识别失败耗时") + elapsed + "毫秒\r\n" +
                                            text.value_or(std::string(32, ' ')));
 }
 

@@ -44,7 +44,7 @@ void DmColourPanel::addRow() {
 
 void DmColourPanel::test() {
   find::RunDmTest(context_, this, "找色", [this] {
-    plugins::DmComponent& dm = context_.engine.dm();
+    plugins::DmComponent& dm = context_.session.engine().dm();
     platform::Rect region = find::DmTestRegion(context_, *region_);
     double similarity = ParseInt(Text(similarity_)) / 100.0;
     std::string reply = kind_ == Kind::MultiColour

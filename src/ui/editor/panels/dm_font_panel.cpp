@@ -29,14 +29,14 @@ DmFontPanel::DmFontPanel(EditorContext& context, QWidget* parent) : EditorPanel(
 bool DmFontPanel::isSlot(const QLineEdit* box) {
   int32_t slot = ParseInt(Text(box));
   if (slot >= 0 && slot <= 9) return true;
-  context_.dialogs.message("", "字库的序号,取值为0-9,目前最多支持10个字库");
+  context_.session.dialogs().message("", "字库的序号,取值为0-9,目前最多支持10个字库");
   return false;
 }
 
 void DmFontPanel::addBind() {
   std::string name = Text(file_);
-  if (!IsRegularFile(context_.workspace.dataFolder() / name)) {
-    context_.dialogs.message("", "项目目录下data文件夹内不存在该字库！\r\n请将字库放于data文件夹内！");
+  if (!IsRegularFile(context_.session.workspace().dataFolder() / name)) {
+    context_.session.dialogs().message("", "项目目录下data文件夹内不存在该字库！\r\n请将字库放于data文件夹内！");
     return;
   }
   if (!isSlot(slot_)) return;

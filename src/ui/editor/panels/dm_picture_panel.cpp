@@ -35,7 +35,7 @@ DmPicturePanel::DmPicturePanel(EditorContext& context, QWidget* parent) : Editor
 bool DmPicturePanel::pictureExists(const char* text) {
   const std::string& path = context_.pictures.current_path;
   if (!path.empty() && IsRegularFile(path)) return true;
-  context_.dialogs.message("错误", std::string(text) + "\r\n" + path);
+  context_.session.dialogs().message("错误", std::string(text) + "\r\n" + path);
   return false;
 }
 
@@ -51,7 +51,7 @@ void DmPicturePanel::test() {
   if (!pictureExists("图片文件不存在")) return;
   find::RunDmTest(context_, this, "找图", [this] {
     const std::string& path = context_.pictures.current_path;
-    vision::SearchResult found = context_.engine.dm().FindPic(find::DmTestRegion(context_, *region_), path, "111111",
+    vision::SearchResult found = context_.session.engine().dm().FindPic(find::DmTestRegion(context_, *region_), path, "111111",
                                                               ParseInt(Text(similarity_)) / 100.0, 0);
     if (!found.found()) return find::DmTestResult{};
     vision::RgbImage picture = vision::DecodeBmp(ReadFileBytes(path).bytes.value_or(std::string()));

@@ -17,7 +17,7 @@ platform::Rect DmTestRegion(EditorContext& context, const RegionBlock& region) {
     SearchRange r = region.boxes();
     return {r.left, r.top, r.right, r.bottom};
   }
-  platform::Size screen = context.desktop.screenSize();
+  platform::Size screen = context.session.desktop().screenSize();
   return {0, 0, screen.width, screen.height};
 }
 
@@ -37,15 +37,15 @@ void RunDmTest(EditorContext& context, QWidget* panel, const char* what, const s
   std::string elapsed = std::to_string(clock.elapsed());
   std::string title = std::string("测试") + what;
   if (result.kind != DmTestResult::Kind::Found) {
-    context.dialogs.message(title, what + std::string("失败 耗时") + elapsed + "毫秒");
+    context.session.dialogs().message(title, what + std::string("失败 耗时") + elapsed + "毫秒");
     // A reply that is no point leaves the editor where it is, minimised.
     if (result.kind == DmTestResult::Kind::Malformed) return;
   } else {
     ShowFoundFrame(QRect(QPoint(result.at.x, result.at.y), result.size));
     std::string text = what + std::string("成功 耗时") + elapsed + "毫秒\r\n坐标:" + std::to_string(result.at.x) +
                        "," + std::to_string(result.at.y) + "\r\n鼠标是否移动过去";
-    if (context.dialogs.askYesNo(title, text)) {
-      context.engine.input().MoveCursor(platform::kNoWindow, result.at.x, result.at.y);
+    if (context.session.dialogs().askYesNo(title, text)) {
+      context.session.engine().input().MoveCursor(platform::kNoWindow, result.at.x, result.at.y);
     }
   }
   RestoreEditor(panel);

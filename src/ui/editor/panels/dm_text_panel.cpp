@@ -43,7 +43,7 @@ DmTextPanel::DmTextPanel(EditorContext& context, QWidget* parent) : EditorPanel(
   Button(this, "测试找字", "测试找字", {130, 176, 90, 26}, [this] { test(); });
   ask_again_ = Check(this, "重设置", "重设置", {228, 178, 80, 22});
 
-  ProjectSettings settings = context_.workspace.projectSettings();
+  ProjectSettings settings = context_.session.workspace().projectSettings();
   font_file_ = settings.fontLibraryFile();
   font_colours_ = settings.fontLibraryColours();
 }
@@ -62,8 +62,8 @@ std::string DmTextPanel::libraryText() const {
 }
 
 bool DmTextPanel::askLibrary() {
-  Dialogs& dialogs = context_.dialogs;
-  ProjectSettings settings = context_.workspace.projectSettings();
+  Dialogs& dialogs = context_.session.dialogs();
+  ProjectSettings settings = context_.session.workspace().projectSettings();
   std::optional<std::string> file =
       dialogs.askLine("输入字库", "请将字库放于data文件夹内！\r\n输入字库名，例如 字库.txt", font_file_, false);
   if (!file) return false;
@@ -79,7 +79,7 @@ bool DmTextPanel::askLibrary() {
 }
 
 void DmTextPanel::test() {
-  Dialogs& dialogs = context_.dialogs;
+  Dialogs& dialogs = context_.session.dialogs();
   if ((ask_again_->isChecked() || font_file_.empty()) && !askLibrary()) return;
   std::string target = Text(target_);
   if (target.empty()) {
@@ -87,12 +87,12 @@ void DmTextPanel::test() {
     return;
   }
   std::filesystem::path file = font_file_;
-  if (!IsRegularFile(file)) file = context_.workspace.dataFolder() / font_file_;
+  if (!IsRegularFile(file)) file = context_.session.workspace().dataFolder() / font_file_;
   if (!IsRegularFile(file)) {
     dialogs.message("", "该字库不存在" + libraryText());
     return;
   }
-  plugins::DmComponent& dm = context_.engine.dm();
+  plugins::DmComponent& dm = context_.session.engine().dm();
   if (!dm.SetDict(kTestSlot, file.string())) {
     dialogs.message("", "加载字库失败" + libraryText());
     return;
@@ -101,7 +101,7 @@ void DmTextPanel::test() {
   SearchRange box = region_->boxes();
   platform::Rect region{box.left, box.top, box.right, box.bottom};
   if (region == platform::Rect{}) {
-    platform::Size screen = context_.desktop.screenSize();
+    platform::Size screen = context_.session.desktop().screenSize();
     region = {0, 0, screen.width, screen.height};
   }
   vision::SearchResult found = dm.FindStr(region, target, font_colours_, ParseInt(Text(similarity_)) / 100.0);
@@ -110,7 +110,7 @@ void DmTextPanel::test() {
   } else {
     ShowFoundFrame(QRect(found.x, found.y, 1, 1));
     std::string text = "找字成功 坐标:" + std::to_string(found.x) + "," + std::to_string(found.y) + "\r\n鼠标是否移动过去";
-    if (dialogs.askYesNo("测试找图", text)) context_.engine.input().MoveCursor(platform::kNoWindow, found.x, found.y);
+    if (dialogs.askYesNo("测试找图", text)) context_.session.engine().input().MoveCursor(platform::kNoWindow, found.x, found.y);
   }
   dm.ClearDict(kTestSlot);
 }

@@ -89,7 +89,7 @@ QLineEdit* SimilarityBox(QWidget* panel, QRect at) {
 
 void MinimiseEditor(EditorContext& context, QWidget* panel, int wait_ms) {
   panel->window()->showMinimized();
-  context.desktop.pumpingWait(wait_ms);
+  context.session.desktop().pumpingWait(wait_ms);
 }
 
 void RestoreEditor(QWidget* panel) {

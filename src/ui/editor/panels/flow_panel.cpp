@@ -50,8 +50,8 @@ void FlowPanel::addBookmark() {
   // Two bookmarks of one name (in any letter case) would make the jumps to
   // it land on the upper one only.
   std::string name = Text(bookmark_);
-  if (FindBookmark(context_.rows, name) != -1) {
-    context_.dialogs.message("错误", "该书签已存在!\r\n" + name);
+  if (FindBookmark(context_.session.rows(), name) != -1) {
+    context_.session.dialogs().message("错误", "该书签已存在!\r\n" + name);
     return;
   }
   addRow({name});

@@ -97,11 +97,11 @@ void MousePanel::endPick() {
 }
 
 void MousePanel::sample() {
-  platform::Point at = context_.desktop.cursorPos();
+  platform::Point at = context_.session.desktop().cursorPos();
   if (background()) {
     // Background points count from the bound window's outer corner, frame
     // included, as the captures of the window do.
-    std::optional<platform::Rect> frame = context_.desktop.windowRect(context_.engine.runner().boundWindow());
+    std::optional<platform::Rect> frame = context_.session.desktop().windowRect(context_.session.engine().runner().boundWindow());
     if (frame) at = {at.x - frame->left, at.y - frame->top};
   }
   x_->setText(QString::number(at.x));

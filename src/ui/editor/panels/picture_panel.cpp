@@ -52,7 +52,7 @@ std::string PicturePanel::mode() const {
 bool PicturePanel::pictureExists(const char* text) {
   const std::string& path = context_.pictures.current_path;
   if (!path.empty() && IsRegularFile(path)) return true;
-  context_.dialogs.message("错误", std::string(text) + "\r\n" + path);
+  context_.session.dialogs().message("错误", std::string(text) + "\r\n" + path);
   return false;
 }
 
@@ -71,8 +71,8 @@ void PicturePanel::test() {
   HideFoundFrame();
   find::MinimiseEditor(context_, this, 500);
 
-  platform::Desktop& desktop = context_.desktop;
-  platform::WindowHandle bound = context_.engine.runner().boundWindow();
+  platform::Desktop& desktop = context_.session.desktop();
+  platform::WindowHandle bound = context_.session.engine().runner().boundWindow();
   bool in_window = background();
   vision::BmpImage screen = in_window ? vision::CaptureWindow(desktop, bound) : vision::CaptureScreen(desktop);
   if (screen.empty()) {
@@ -102,7 +102,7 @@ void PicturePanel::test() {
   std::string elapsed = std::to_string(clock.elapsed());
 
   if (!found.found()) {
-    context_.dialogs.message("测试找图", "找图失败 耗时" + elapsed + "毫秒");
+    context_.session.dialogs().message("测试找图", "找图失败 耗时" + elapsed + "毫秒");
   } else {
     // Where the pointer goes: the found point on the screen.
     platform::Point target{found.x, found.y};
@@ -119,8 +119,8 @@ void PicturePanel::test() {
     ShowFoundFrame(QRect(corner, QSize(std::max(w, 1), std::max(h, 1))));
     std::string text = "找图成功 耗时" + elapsed + "毫秒\r\n坐标:" + std::to_string(found.x) + "," +
                        std::to_string(found.y) + "\r\n鼠标是否移动过去";
-    if (context_.dialogs.askYesNo("测试找图", text)) {
-      context_.engine.input().MoveCursor(platform::kNoWindow, target.x, target.y);
+    if (context_.session.dialogs().askYesNo("测试找图", text)) {
+      context_.session.engine().input().MoveCursor(platform::kNoWindow, target.x, target.y);
     }
   }
   find::RestoreEditor(this);
