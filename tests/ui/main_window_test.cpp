@@ -652,10 +652,14 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     ui::RowTableModel* model = window_->model();
     // A cell of up to kShownCharacters characters shows whole.
     QCOMPARE(model->data(model->index(0, 3)).toString(), QString::fromStdString(whole));
-    // A longer one shows its beginning; its tooltip and "修改" have all of it.
+    // A longer one shows its beginning, its tooltip a few lines of it; "修改" has all of it.
     QString shown = model->data(model->index(0, 4)).toString();
     QCOMPARE(shown, QString::fromStdString(longer).left(ui::RowTableModel::kShownCharacters) + QStringLiteral("…"));
-    QCOMPARE(model->data(model->index(0, 4), Qt::ToolTipRole).toString(), QString::fromStdString(longer));
+    QString lines;
+    for (int line = 0; line < 5; ++line) {
+      lines += (line ? "\n" : "") + QString::fromStdString(longer).mid(line * 60, 60);
+    }
+    QCOMPARE(model->data(model->index(0, 4), Qt::ToolTipRole).toString(), lines + QStringLiteral("…（共 20000 个字符）"));
     select({0}, 0);
     dialogs_->texts = {std::string("3"), std::nullopt};
     QAction* modify = window_->contextMenu()->findChild<QAction*>(QStringLiteral("修改"));
@@ -663,6 +667,33 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     modify->trigger();
     QCOMPARE(dialogs_->questions.back(), "修改内容|" + longer);
     QCOMPARE(window_->session().rows().text(0, 4), longer);
+  }
+
+  // A cell's tooltip shows a few lines of at most 60 characters; when that
+  // is not all, it says how many characters the cell has. A cell of 5 MB
+  // gives a tooltip as small as any other.
+  void cellTooltips_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("tip");
+    QString sixty(60, 'x'), five_lines = "a\nb\nc\nd\ne";
+    QString full_lines = QStringList(5, QString(60, u'字')).join('\n');
+    QTest::newRow("short") << "abc" << "abc";
+    QTest::newRow("a full line") << sixty << sixty;
+    QTest::newRow("a long line goes on over the next") << sixty + "yz" << sixty + "\nyz";
+    QTest::newRow("five lines") << five_lines << five_lines;
+    QTest::newRow("five lines and a last line break") << five_lines + "\n" << five_lines;
+    QTest::newRow("six lines") << five_lines + "\nf" << five_lines + "…（共 11 个字符）";
+    QTest::newRow("a line break after five full lines") << full_lines + "\nz" << full_lines + "…（共 306 个字符）";
+    QTest::newRow("5 MB") << QString(5 * 1024 * 1024 / 3, u'字') << full_lines + "…（共 1747626 个字符）";
+  }
+
+  void cellTooltips() {
+    QFETCH(QString, cell);
+    QFETCH(QString, tip);
+    RowStore store;
+    store.assign({Row({"", "赋值", ui::FromQString(cell)})});
+    ui::RowTableModel model(store);
+    QCOMPARE(model.data(model.index(0, 2), Qt::ToolTipRole).toString(), tip);
   }
 
   void deletedProjectFolderComesBackEmpty() {

@@ -36,6 +36,7 @@
 #include "support/rows_text.h"
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
+#include "support/subprocess.h"
 #include "support/temp_folder.h"
 #include "support/qt_test_main.h"
 #include "support/xvfb.h"
@@ -161,6 +162,25 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
     QImage image = ui::ToImage(bmp);
     return ui::ToImage(vision::CropImage(real()->captureScreen(), at.x(), at.y(), image.width(), image.height())) ==
            image;
+  }
+
+  // The four region boxes of a find panel, as "left,top,right,bottom".
+  static QString regionBoxes(QWidget* panel) {
+    QStringList out;
+    for (const char* name : {"编辑框_矩形_左", "编辑框_矩形_上", "编辑框_矩形_右", "编辑框_矩形_下"}) {
+      out << panel->findChild<QLineEdit*>(name)->text();
+    }
+    return out.join(',');
+  }
+
+  static QString rectText(platform::Rect r) {
+    return QString("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+  }
+
+  // A left-button drag as the user makes it, in the screen's own pixels.
+  static QString dragCommand(QPoint from, QPoint to) {
+    return QString("xdotool mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6 mouseup 1")
+        .arg(from.x()).arg(from.y()).arg((from.x() + to.x()) / 2).arg((from.y() + to.y()) / 2).arg(to.x()).arg(to.y());
   }
 
   void addRows_columns() {
@@ -576,20 +596,110 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
   void pickingARegion() {
     QVERIFY(open("找图/前台", false, {}, real()));
     ui::EditorPanel* panel = window_->editor()->shownPanel();
-    auto boxes = [&] {
-      QStringList out;
-      for (const char* name : {"编辑框_矩形_左", "编辑框_矩形_上", "编辑框_矩形_右", "编辑框_矩形_下"}) {
-        out << panel->findChild<QLineEdit*>(name)->text();
-      }
-      return out.join(',');
-    };
     drive("xdotool search --sync --name '^选区域$' >/dev/null && "
           "xdotool mousemove 300 260 mousedown 1 mousemove 200 200 mousemove 40 30 mouseup 1");
     button(panel, "选区域")->click();
-    QCOMPARE(boxes(), QStringLiteral("40,30,300,260"));
+    QCOMPARE(regionBoxes(panel), QStringLiteral("40,30,300,260"));
     drive("xdotool search --sync --name '^选区域$' >/dev/null && xdotool click 3");
     button(panel, "选区域")->click();
-    QCOMPARE(boxes(), QStringLiteral("0,0,0,0"));
+    QCOMPARE(regionBoxes(panel), QStringLiteral("0,0,0,0"));
+  }
+
+  // On a scaled screen as on any other, the picker shows the frozen screen
+  // pixel for pixel, and what "截图" cuts out and "选区域" fills in are the
+  // pixels dragged over as the screen and the searches count them. The
+  // test's entries run this at the scales 1, 1.5 and 2 and with Xft.dpi 192.
+  void scaledCapture() {
+    qreal ratio = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble() *
+                  qEnvironmentVariable("QUILLON_TEST_XFT_DPI", "96").toDouble() / 96;
+    QCOMPARE(qApp->devicePixelRatio(), ratio);
+    QVERIFY(open("找图/前台", false, {}, real()));
+    // The pattern is drawn by a client that knows no scale, in the
+    // screen's own pixels.
+    const QPoint origin(600, 480);
+    platform::BmpImage pattern = testing::MakeBmp(480, 240, testing::Noise(9));
+    std::filesystem::path file = project_->path() / "pattern.bmp";
+    QVERIFY(WriteFileAtomically(file, pattern));
+    testing::Subprocess probe({QUILLON_TEST_BIN_DIR "/x11_probe", "--at",
+                               QString("%1,%2").arg(origin.x()).arg(origin.y()).toStdString(), "--image", file.string()});
+    std::optional<std::string> ready = probe.readLine(std::chrono::seconds(10));
+    QVERIFY2(ready && ready->starts_with("ready "), "the probe did not start");
+    const auto probe_window = static_cast<platform::WindowHandle>(std::stoll(ready->substr(6)));
+    // The editor comes back over the pattern after each pick.
+    auto uncover = [&] {
+      QProcess::execute("xdotool", {"windowraise", QString::number(probe_window)});
+      return onScreen(pattern, origin);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
+
+    ui::EditorPanel* panel = window_->editor()->shownPanel();
+    auto* group = window_->editor()->captureGroup();
+    struct {
+      QPoint from, to;
+      platform::Rect picked;
+    } drags[] = {
+        {{611, 541}, {823, 581}, {611, 541, 823, 581}},  // odd places fall inside a pixel of a scaled window
+        {{1001, 700}, {700, 601}, {700, 601, 1001, 700}},
+    };
+    for (const auto& d : drags) {
+      const platform::Rect& r = d.picked;
+      QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
+      QImage expected = ui::ToImage(
+          vision::CropImage(real()->captureScreen(), r.left, r.top, r.right - r.left, r.bottom - r.top));
+      QString drag = "xdotool search --sync --name '^选区域$' >/dev/null && " + dragCommand(d.from, d.to);
+      drive(drag);
+      group->capture();
+      group->save();
+      std::string name = group->findChild<QLineEdit*>("编辑框_图片名")->text().toStdString();
+      QCOMPARE(ui::ToImage(ReadFileBytes(project_->path() / "data" / (name + ".bmp")).bytes.value_or("")), expected);
+      drive(drag);
+      button(panel, "选区域")->click();
+      QCOMPARE(regionBoxes(panel), rectText(r));
+    }
+
+    // In window mode the points count from the bound window's corner, in
+    // its own pixels.
+    window_->runner().setBoundWindow(probe_window);
+    ui::EditorContext& context = window_->editorContext();
+    {
+      QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
+      ui::RegionPicker picker(context, ui::RegionPicker::Mode::Window);
+      picker.begin();
+      QTRY_VERIFY(picker.isVisible());
+      QCOMPARE(ui::ToImage(context.pictures.frozen), ui::ToImage(pattern));
+      QProcess::execute("sh", {"-c", dragCommand({11, 21}, {53, 60})});
+      QTRY_VERIFY(picker.finished());
+      QCOMPARE(rectText(picker.result()), QStringLiteral("11,21,53,60"));
+    }
+
+    // The picker covers the screen exactly and shows what was frozen, one
+    // pixel of it on one of the screen, and the outline of a drag around
+    // the pixels dragged over: with the pattern gone from below, the screen
+    // still shows it where it was.
+    QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
+    ui::RegionPicker picker(context, ui::RegionPicker::Mode::Screen);
+    picker.begin();
+    QTRY_VERIFY(picker.isVisible());
+    platform::Size screen = real()->screenSize();
+    QCOMPARE(rectText(real()->windowRect(static_cast<platform::WindowHandle>(picker.winId())).value_or(platform::Rect{})),
+             rectText({0, 0, screen.width, screen.height}));
+    probe.stop();
+    // Let go of the button however the test ends, or the next drag's press
+    // would never come.
+    struct Release {
+      ~Release() { QProcess::execute("xdotool", {"mouseup", "1"}); }
+    } release;
+    QProcess::execute("xdotool", {"mousemove", "651", "501", "mousedown", "1", "mousemove", "680", "530", "mousemove",
+                                  "703", "563"});
+    auto outlined = [&] {
+      QImage shown = ui::ToImage(real()->captureScreen());
+      return shown.pixel(650, 500) == qRgb(255, 0, 0) && shown.pixel(704, 564) == qRgb(255, 0, 0) &&
+             shown.copy(750, 480, 330, 240) == ui::ToImage(pattern).copy(150, 0, 330, 240);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(outlined(), 10000);
+    QProcess::execute("xdotool", {"mouseup", "1"});
+    QTRY_VERIFY(picker.finished());
+    QCOMPARE(rectText(picker.result()), QStringLiteral("651,501,703,563"));
   }
 
   // The test button finds a picture shown on the screen in every mode and

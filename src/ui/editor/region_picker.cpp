@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "runner/script_engine.h"
 #include "ui/editor/pictures.h"
@@ -37,6 +40,8 @@ void RegionPicker::begin() {
   frozen_ = ToImage(context_.pictures.frozen);
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   setGeometry(screen);
+  winId();
+  windowHandle()->installEventFilter(this);
   show();
   raise();
   activateWindow();
@@ -55,15 +60,36 @@ void RegionPicker::finish(platform::Rect picked) {
   emit done();
 }
 
+bool RegionPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                                    event->type() == QEvent::MouseButtonRelease)) {
+    window_point_ = static_cast<QMouseEvent*>(event)->position();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QPoint RegionPicker::devicePoint(QMouseEvent* event) const {
+  // Qt rounds the place of a widget's mouse event to whole units of the
+  // window, which on a scaled screen are more than one device pixel; the
+  // window received the same event with the fraction that finds the pixel.
+  QPointF at = window_point_.toPoint() == event->position().toPoint() ? window_point_ : event->position();
+  return (at * devicePixelRatioF()).toPoint();
+}
+
 void RegionPicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
+  // Painted in device pixels: one pixel of the frozen picture on one pixel
+  // of the screen, whatever the scale.
+  painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
   painter.drawImage(0, 0, frozen_);
   if (dragging_) {
     painter.setPen(QPen(Qt::red, 1));
     painter.setBrush(Qt::NoBrush);
-    QRect outline = QRect(start_, end_).normalized().adjusted(-1, -1, 1, 1);
-    painter.drawRect(outline);
+    // A rectangle's outline takes the pixels from its left to one past its
+    // right: this one lies on (x0 - 1, y0 - 1) and (x + 1, y + 1).
+    QRect dragged = QRect(start_, end_).normalized();
+    painter.drawRect(QRect(dragged.topLeft() - QPoint(1, 1), dragged.bottomRight()));
   }
 }
 
@@ -71,19 +97,19 @@ void RegionPicker::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return finish({});
   if (event->button() != Qt::LeftButton) return;
   dragging_ = true;
-  start_ = end_ = event->position().toPoint();
+  start_ = end_ = devicePoint(event);
   update();
 }
 
 void RegionPicker::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) return;
-  end_ = event->position().toPoint();
+  end_ = devicePoint(event);
   update();
 }
 
 void RegionPicker::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !dragging_) return;
-  QPoint at = event->position().toPoint();
+  QPoint at = devicePoint(event);
   finish({std::min(start_.x(), at.x()), std::min(start_.y(), at.y()), std::max(start_.x(), at.x()),
           std::max(start_.y(), at.y())});
 }

@@ -11,7 +11,9 @@ namespace quillon::ui {
 // screen (or the bound window) as it was when the picker opened; dragging
 // with the left button draws the outline and gives the rectangle, the right
 // button or Escape cancels with (0, 0, 0, 0). While it is open it holds the
-// pointer and the keyboard, so nothing else takes input.
+// pointer and the keyboard, so nothing else takes input. The picture and
+// the rectangle are in device pixels, the screen's own, also where the
+// screen is scaled.
 class RegionPicker : public QWidget {
   Q_OBJECT
 
@@ -36,16 +38,20 @@ class RegionPicker : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void finish(platform::Rect picked);
+  // Where the pointer of a mouse event is, in device pixels of this window.
+  QPoint devicePoint(QMouseEvent* event) const;
 
   EditorContext& context_;
   Mode mode_;
   QImage frozen_;
   bool dragging_ = false;
   bool finished_ = false;
-  QPoint start_, end_;
+  QPoint start_, end_;  // where the drag began and is now, in device pixels
+  QPointF window_point_;  // the place of the last mouse event as the window had it
 };
 
 // Runs the picker until the user picks a rectangle or cancels.

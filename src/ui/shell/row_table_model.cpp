@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <algorithm>
+
 #include "ui/shell/qt_dialogs.h"
 
 namespace quillon::ui {
@@ -20,6 +22,35 @@ QString Shown(std::string_view text) {
     if (characters++ == RowTableModel::kShownCharacters) return ToQString(text.substr(0, i)) + QStringLiteral("…");
   }
   return ToQString(text);
+}
+
+// The tooltip of a cell: at most kTipLines lines of at most
+// kTipLineCharacters characters (a longer line goes on over the next), then,
+// when that is not all, "…" and the whole text's length. A tooltip of a big
+// cell used to take seconds and the whole screen; the text is read only as
+// far as it shows, besides counting its characters.
+QString Tip(std::string_view text) {
+  std::string shown;
+  int line = 0, column = 0;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // a character starts here
+      if (c == '\n' || column == RowTableModel::kTipLineCharacters) {
+        if (++line == RowTableModel::kTipLines) break;
+        shown += '\n';
+        column = 0;
+        if (c == '\n') continue;
+      }
+      ++column;
+    }
+    shown += c;
+  }
+  bool all = i == text.size() || (text[i] == '\n' && i + 1 == text.size());
+  if (all) return ToQString(shown);
+  size_t characters = std::count_if(text.begin(), text.end(),
+                                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return ToQString(shown) + QStringLiteral("…（共 %1 个字符）").arg(characters);
 }
 
 }  // namespace
@@ -61,7 +92,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
   }
   std::string_view text = rows_.cell(r, index.column());
   if (role == Qt::DisplayRole) return Shown(text);
-  if (role == Qt::ToolTipRole) return ToQString(text);
+  if (role == Qt::ToolTipRole) return Tip(text);
   return {};
 }
 

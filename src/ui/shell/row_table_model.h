@@ -16,12 +16,15 @@ namespace quillon::ui {
 // those of a running script (its output column, the row it is on) are
 // gathered and shown together when the event loop comes round, so a fast
 // script cannot flood it. A cell longer than kShownCharacters shows its
-// beginning and "…"; its tooltip holds the whole text.
+// beginning and "…"; its tooltip shows a few lines of it and, when that is
+// not all, how many characters it has ("修改" has the whole text).
 class RowTableModel : public QAbstractTableModel, private RowObserver {
   Q_OBJECT
 
  public:
   static constexpr int kShownCharacters = 300;
+  static constexpr int kTipLines = 5;
+  static constexpr int kTipLineCharacters = 60;
 
   explicit RowTableModel(RowStore& store, QObject* parent = nullptr);
   ~RowTableModel() override;
