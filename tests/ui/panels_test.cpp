@@ -659,7 +659,7 @@ class PanelsTest : public QObject, protected testing::ProgramRig {
 
     // In window mode the points count from the bound window's corner, in
     // its own pixels.
-    window_->runner().setBoundWindow(probe_window);
+    window_->session().runner().setBoundWindow(probe_window);
     ui::EditorContext& context = window_->editorContext();
     {
       QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
