@@ -316,6 +316,19 @@ TEST_F(Find, TraceSaysWhyASearchFailed) {
                    }));
 }
 
+TEST_F(Find, TraceSaysWhenTheDmComponentCannotReadThePicture) {
+  // The Dm component reads BMP files only; one it cannot read is no
+  // picture, not a picture missing from the screen.
+  dm.ready = true;
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  std::ofstream(home / "data" / "bad.bmp", std::ios::binary) << "not a picture";
+  script({Row({"", "找图", "bad.bmp", "M90-0,0,0,0"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0"})});
+  run();
+  EXPECT_EQ(lines, (Log{"row 1 找图: not found: data/bad.bmp is no picture this program reads",
+                        "row 2 找图: not found on the screen"}));
+}
+
 TEST(TemplateMatchRows, OnlyPictureRowsOfATemplateMatchingModeCount) {
   struct Case {
     const char* name;

@@ -145,6 +145,10 @@ class FindHandlers : public RowHandlers {
     return {0, 0, screen.width, screen.height};
   }
 
+  static std::string NoPicture(const std::string& name) {
+    return "data/" + name + " is no picture this program reads";
+  }
+
   // "x|y" as the colour searches give it; anything else is not found.
   static SearchResult ParsePoint(std::string_view text) {
     std::vector<std::string_view> xy = Split(text, "|");
@@ -171,7 +175,14 @@ class FindHandlers : public RowHandlers {
     if (query->mode == "M") {
       // The Dm component reads the picture file and the screen itself.
       if (!dm_.enabled()) return notFound(kDmNotEnabled);
-      return dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0, stopCheck());
+      SearchResult found = dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0,
+                                       stopCheck());
+      // It reads BMP files only.
+      if (!found.found() && !stopped_ && runner_.tracing() &&
+          vision::DecodeBmp(ReadFileBytes(path).bytes.value_or("")).empty()) {
+        return notFound(NoPicture(name));
+      }
+      return found;
     }
 
     vision::BmpImage capture = vision::CaptureForSearch(ops_.desktop(), background, bound());
@@ -219,7 +230,7 @@ class FindHandlers : public RowHandlers {
       found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
     }
     if (!found.found() && runner_.tracing() && why_.empty() && vision::DecodeImage(*picture.bytes).empty()) {
-      return notFound("data/" + name + " is no picture this program reads");
+      return notFound(NoPicture(name));
     }
     if (cropped && found.found()) {
       found.x = static_cast<int32_t>(int64_t{found.x} + range.left);
