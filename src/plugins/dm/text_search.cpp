@@ -155,7 +155,7 @@ vision::SearchResult FindText(const InkImage& image, const FontLibrary& library,
   std::vector<Chain> chains;
   for (const Alternative& alternative : alternatives) chains.emplace_back(image, alternative, poll);
   if (chains.empty()) return {};
-  // The most pixels one place of the first characters' glyphs compares.
+  // The most pixels the first characters' glyphs compare for 64 places.
   size_t first_pixels = 0;
   for (const Alternative& alternative : alternatives) {
     for (const Pattern& pattern : alternative[0]) first_pixels += pattern.pixels.size();
