@@ -8,15 +8,22 @@
 //   4 characters with a 1,000-glyph library  <= 50 x
 //     (FindStr, the two-colour image made too)
 //
-//   bench_dm_find [repeats] [widest scan step]
+// Then how soon each search ends after a stop (goal: 50 ms at most), each
+// set up to take seconds: the stop is raised from another thread at a
+// random moment once the search has asked for it twice; the time from
+// the stop to the search's return, the median and the most over the rounds.
+//
+//   bench_dm_find [repeats] [widest scan step] [stop rounds]
 //
 // The widest scan step (64, 32 or 16 pixels) shows the speeds of
 // processors without the wider vector instructions.
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame_floor.h"
@@ -25,6 +32,7 @@
 #include "plugins/dm/font_library.h"
 #include "plugins/dm/ink_image.h"
 #include "plugins/dm/picture_search.h"
+#include "plugins/dm/slow_searches.h"
 #include "plugins/dm/text_search.h"
 #include "vision/bmp.h"
 #include "vision/colour_scan.h"
@@ -55,11 +63,51 @@ struct Line {
   double target;
 };
 
+// A search that may be stopped; whether it found anything.
+using StoppableSearch = std::function<bool(const StopCheck&)>;
+
+struct StopLine {
+  std::string name;
+  double whole_ms;   // the search without a stop
+  double median_ms;  // from the stop to its return
+  double most_ms;
+};
+
+StopLine MeasureStop(std::string name, const StoppableSearch& search, int rounds, std::mt19937& random) {
+  StopLine line{std::move(name), bench::Ms([&] { search({}); }), 0, 0};
+  std::vector<double> latencies;
+  for (int round = 0; round < rounds; ++round) {
+    std::atomic<int> asked{0};
+    std::atomic<bool> stop{false};
+    StopCheck check = [&] {
+      asked.fetch_add(1, std::memory_order_relaxed);
+      return stop.load(std::memory_order_relaxed);
+    };
+    std::chrono::steady_clock::time_point returned;
+    std::thread worker([&] {
+      search(check);
+      returned = std::chrono::steady_clock::now();
+    });
+    while (asked.load() < 2) std::this_thread::yield();
+    // Somewhere in the first half of the search, so the stop falls at any
+    // point of the work between two looks at it.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % static_cast<uint32_t>(line.whole_ms * 500 + 1)));
+    auto raised = std::chrono::steady_clock::now();
+    stop.store(true, std::memory_order_relaxed);
+    worker.join();
+    latencies.push_back(std::chrono::duration<double, std::milli>(returned - raised).count());
+  }
+  line.median_ms = bench::Median(latencies);
+  line.most_ms = *std::max_element(latencies.begin(), latencies.end());
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
   if (argc > 2) vision::LimitScanStep(std::atoi(argv[2]));
+  int stop_rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
   bench::FrameFloor floor;
   std::vector<Line> lines;
   // Each search is run once first: what it looks for must not be there.
@@ -134,6 +182,32 @@ int main(int argc, char** argv) {
   measure("FindStr, the same at similarity 0.9, noisy screen", 50,
           [&] { return FindText(Binarise(noisy_rows, whole, ink), library, text, 0.9); }, 3);
 
+  // Stops: searches of seconds. Absent colours on a screen whose red is
+  // 0x80 or more; a 100 x 100 picture of noise of which half may differ;
+  // the slow text on a screen an eighth ink.
+  std::mt19937 stop_random(11);
+  const ColourRanges absent = Colours(testing::AbsentColours(1001, stop_random).c_str());
+  vision::RgbImage red_screen = Noise(kWidth, kHeight, 5);
+  for (size_t i = 2; i < red_screen.pixels.size(); i += 3) red_screen.pixels[i] |= 0x80;
+  vision::PixelRows red_rows = vision::RowsOf(red_screen);
+  const std::vector<OffsetPoint> absent_point = {{1, 0, absent}};
+  vision::RgbImage big_picture = Noise(100, 100, 6);
+  const FontLibrary big_glyphs = testing::SlowTextLibrary(stop_random);
+  InkImage inky = Binarise(noisy_rows, whole, Colours("000000-7f7f7f"));
+  std::vector<StopLine> stops;
+  stops.push_back(MeasureStop("FindColorE, 1,001 colours, absent", [&](const StopCheck& stop) {
+    return FindColour(red_rows, whole, absent, 0, stop).found();
+  }, stop_rounds, stop_random));
+  stops.push_back(MeasureStop("FindMultiColorE, a point of 1,001 colours, absent", [&](const StopCheck& stop) {
+    return FindMultiColour(red_rows, whole, Colours("808080-808080"), absent_point, 0, stop).found();
+  }, stop_rounds, stop_random));
+  stops.push_back(MeasureStop("FindPic 100x100, similarity 0.5, absent", [&](const StopCheck& stop) {
+    return FindPicture(noisy_rows, whole, big_picture, tolerance, 0.5, 0, stop).found();
+  }, stop_rounds, stop_random));
+  stops.push_back(MeasureStop("FindStr, 4 alternatives of 64x64 glyphs, similarity 0.8", [&](const StopCheck& stop) {
+    return FindText(inky, big_glyphs, testing::kSlowText, testing::kSlowTextSimilarity, stop).found();
+  }, stop_rounds, stop_random));
+
   std::printf("%-62s %10s %9s %9s %7s\n", "", "median ms", "x memcpy", "x cold", "target");
   bench::Timing copy = floor.measure(repeats, [&] { floor.copy(); });
   std::printf("%-62s %10.3f %9s\n", "memcpy of the 32-bit frame, warm caches (floor)", copy.ms, "1");
@@ -142,6 +216,13 @@ int main(int argc, char** argv) {
                 line.timing.cold_ratio, line.target);
   }
   std::printf("(x memcpy, x cold: the median over rounds of the time against the fastest of three\n"
-              " memcpy in the same round, or against one memcpy after 64 MB of other traffic)\n");
+              " memcpy in the same round, or against one memcpy after 64 MB of other traffic)\n\n");
+  std::string heading = "ending after a stop (" + std::to_string(stop_rounds) + " stops each)";
+  std::printf("%-62s %10s %10s %10s %7s\n", heading.c_str(), "whole ms", "median ms", "most ms", "goal");
+  for (const StopLine& line : stops) {
+    std::printf("%-62s %10.0f %10.3f %10.3f %4s ms\n", line.name.c_str(), line.whole_ms, line.median_ms, line.most_ms,
+                "50");
+  }
+  std::printf("(whole: the search once without a stop; median, most: from the stop to its return)\n");
   return 0;
 }

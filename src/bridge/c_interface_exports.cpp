@@ -16,6 +16,7 @@
 
 #include "bridge/guard.h"
 #include "bridge/images.h"
+#include "bridge/x11_drawable.h"
 
 using namespace glimmer;
 
@@ -194,13 +195,17 @@ int Seq_total(SeqHandle seq) {
 
 int OCV_cvNamedWindow(const char* name, int flags) {
   return Guard(__func__, 0, [&] {
+    RequireViewerDisplay();
     cv::namedWindow(Text(name), flags);
     return 1;
   });
 }
 
 void OCV_cvShowImage(const char* name, GlimmerArray image) {
-  GuardVoid(__func__, [&] { cv::imshow(Text(name), ArrayView(image)); });
+  GuardVoid(__func__, [&] {
+    RequireViewerDisplay();
+    cv::imshow(Text(name), ArrayView(image));
+  });
 }
 
 void OCV_cvDestroyWindow(const char* name) {

@@ -83,8 +83,14 @@ int SVM_predict(SvmHandle svm, MatHandle samples, MatHandle results, int flags) 
     cv::ml::SVM& machine = Svm(svm);
     if (!machine.isTrained()) throw std::invalid_argument("the machine is not trained");
     const cv::Mat& s = M(samples);
-    float first = results ? machine.predict(s, M(results), flags) : machine.predict(s, cv::noArray(), flags);
-    return ToInt(first, "prediction");
+    if (s.rows == 0) throw std::invalid_argument("no samples");
+    // OpenCV's own answer is 0 for more than one sample: the first sample's
+    // class is the first of the results.
+    cv::Mat own;
+    cv::Mat& out = results ? M(results) : own;
+    machine.predict(s, out, flags);
+    if (out.empty() || out.type() != CV_32F) throw std::runtime_error("no prediction");
+    return ToInt(out.at<float>(0), "prediction");
   });
 }
 

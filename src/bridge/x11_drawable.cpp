@@ -5,6 +5,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
@@ -164,6 +165,20 @@ void PutToWindow(std::uint32_t window, const cv::Mat& image) {
   }
   xcb_free_gc(c, gc);
   xcb_flush(c);
+}
+
+void RequireViewerDisplay() {
+  static std::atomic<bool> reached{false};
+  if (reached.load(std::memory_order_acquire)) return;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool connected = !xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  if (!connected) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) throw std::runtime_error("no display to show windows on: DISPLAY is not set");
+    throw std::runtime_error(std::string("no display to show windows on: cannot connect to ") + display);
+  }
+  reached.store(true, std::memory_order_release);
 }
 
 }  // namespace glimmer

@@ -1,6 +1,7 @@
 #pragma once
 
-// Pixels into an X window of the default display ($DISPLAY).
+// Pixels into an X window of the default display ($DISPLAY), and whether
+// that display can be reached at all.
 
 #include <opencv2/core.hpp>
 
@@ -13,5 +14,11 @@ namespace glimmer {
 // Throws the reason when there is no display, no such window, or a window
 // whose pixels are not 24-bit true colour.
 void PutToWindow(std::uint32_t window, const cv::Mat& image);
+
+// Throws the reason when the default display cannot be reached. The
+// viewer's windows ask first: their toolkit ends the whole process when it
+// starts without a display. Once it has been reached, it is not asked again
+// (the toolkit then runs on its own connection).
+void RequireViewerDisplay();
 
 }  // namespace glimmer

@@ -12,7 +12,19 @@ namespace {
 
 const std::string kFaces = FaceCascade();
 
-using Classifiers = Glimmer;
+class Classifiers : public Glimmer {
+ protected:
+  // A linear support-vector machine trained on the samples (one a row) and
+  // their labels; `data` is its training data, which the caller frees.
+  static SvmHandle TrainedLinearSvm(MatHandle samples, MatHandle labels, TrainDataHandle& data) {
+    data = CALL(TData_CJian, samples, cv::ml::ROW_SAMPLE, labels);
+    SvmHandle svm = CALL(SVM_CJian);
+    CALL(SVM_setType, svm, cv::ml::SVM::C_SVC);
+    CALL(SVM_setKernel, svm, cv::ml::SVM::LINEAR);
+    EXPECT_EQ(CALL(SVM_train, svm, data, 0), 1);
+    return svm;
+  }
+};
 
 TEST_F(Classifiers, CascadeDetectsAsOpenCv) {
   ASSERT_FALSE(kFaces.empty()) << "opencv-data is not installed";
@@ -56,11 +68,8 @@ TEST_F(Classifiers, SupportVectorMachineClassifiesColours) {
                      200, 60, 30);
   cv::Mat labels = (cv::Mat_<int>(6, 1) << 1, 1, 1, 2, 2, 2);
   MatHandle s = Make(samples), l = Make(labels);
-  TrainDataHandle data = CALL(TData_CJian, s, cv::ml::ROW_SAMPLE, l);
-  SvmHandle svm = CALL(SVM_CJian);
-  CALL(SVM_setType, svm, cv::ml::SVM::C_SVC);
-  CALL(SVM_setKernel, svm, cv::ml::SVM::LINEAR);
-  ASSERT_EQ(CALL(SVM_train, svm, data, 0), 1);
+  TrainDataHandle data = nullptr;
+  SvmHandle svm = TrainedLinearSvm(s, l, data);
 
   cv::Ptr<cv::ml::SVM> direct = cv::ml::SVM::create();
   direct->setType(cv::ml::SVM::C_SVC);
@@ -82,6 +91,40 @@ TEST_F(Classifiers, SupportVectorMachineClassifiesColours) {
   CALL(SVM_XHui, svm);
   CALL(TData_XHui, data);
   for (MatHandle m : {s, l, results}) Free(m);
+}
+
+TEST_F(Classifiers, SupportVectorMachineAnswersTheFirstSamplesClass) {
+  // Points near (0, 0) are class 0, near (5, 5) class 1.
+  cv::Mat points = (cv::Mat_<float>(4, 2) << 0, 0, 1, 1, 5, 5, 6, 6);
+  cv::Mat labels = (cv::Mat_<int>(4, 1) << 0, 0, 1, 1);
+  MatHandle p = Make(points), l = Make(labels);
+  TrainDataHandle data = nullptr;
+  SvmHandle svm = TrainedLinearSvm(p, l, data);
+  struct {
+    cv::Mat samples;
+    int first;
+  } cases[] = {
+      {(cv::Mat_<float>(1, 2) << 5, 5), 1},
+      {(cv::Mat_<float>(2, 2) << 5, 5, 0, 0), 1},
+      {(cv::Mat_<float>(2, 2) << 0, 0, 5, 5), 0},
+      {(cv::Mat_<float>(3, 2) << 6, 6, 0, 0, 1, 1), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.samples.rows);
+    MatHandle s = Make(c.samples), results = CALL(Mat_CJian);
+    EXPECT_EQ(CALL(SVM_predict, svm, s, nullptr, 0), c.first);
+    EXPECT_EQ(CALL(SVM_predict, svm, s, results, 0), c.first);
+    ASSERT_EQ(CALL(Mat_rows, results), c.samples.rows);
+    EXPECT_EQ(Read(results).at<float>(0), static_cast<float>(c.first));
+    Free(s);
+    Free(results);
+  }
+  MatHandle none = CALL(Mat_CJian);
+  ExpectRefused({{"SVM_predict", "no samples", [&] { return CALL(SVM_predict, svm, none, nullptr, 0) == 0; }}});
+  Free(none);
+  CALL(SVM_XHui, svm);
+  CALL(TData_XHui, data);
+  for (MatHandle m : {p, l}) Free(m);
 }
 
 TEST_F(Classifiers, HostileCallsGiveEmptyValues) {

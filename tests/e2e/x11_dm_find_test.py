@@ -4,6 +4,7 @@ font; a colour, a multi-point pattern and a picture with a transparent
 colour at their known places."""
 
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -137,6 +138,32 @@ class X11DmFind(unittest.TestCase):
             self.assertEqual(clicks, ["150,60", "150,60", "30,40", "%d,%d" % (fx + 1, fy + 1)])
         finally:
             probe.stop()
+
+    def test_a_stop_ends_a_long_text_search(self):
+        """A "找字" of many seconds (eight alternatives of 64 x 64 glyphs at a
+        low similarity, the first glyph of each light enough to stand on an
+        empty screen everywhere, the second never) is stopped by the timeout
+        well inside it: the row ends at once and says so."""
+        chance = random.Random(5)
+        lines = ["quillon-font 1"]
+        pairs = ("甲乙", "丙丁", "戊己", "庚辛", "子丑", "寅卯", "辰巳", "午未")
+        for pair in pairs:
+            for character, inked in ((pair[0], lambda: chance.randrange(16) == 0),
+                                     (pair[1], lambda: chance.randrange(4) != 0)):
+                bits = "".join("1" if inked() else "0" for _ in range(64 * 64))
+                lines.append("%s 64x64 %0*x" % (character, 64 * 64 // 4, int(bits, 2)))
+        folder = self.project([
+            ["", "绑定字库", "big.txt", "0"],
+            ["", "置字库", "0"],
+            # Pure white is the ink: none on the empty screen.
+            ["", "找字", "|".join(pairs), "80||ffffff-000000||" + SCREEN, CLICK],
+        ])
+        with open(os.path.join(folder, "data", "big.txt"), "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        result = subprocess.run([RUN, "--trace", "--timeout", "2", folder], capture_output=True, env=self.env,
+                                timeout=60)
+        self.assertEqual(result.returncode, 3)
+        self.assertIn("row 3 找字: stopped", result.stderr.decode())
 
 
 if __name__ == "__main__":

@@ -86,6 +86,34 @@ TEST_F(Find, ASearchGivenUpForAStopActsOnNothing) {
   }
 }
 
+TEST_F(Find, ADmSearchGivenUpForAStopActsOnNothing) {
+  // The stop comes while the Dm component searches: as with the program's
+  // own searches, the row takes neither its success action nor its failure
+  // bookmark, and the trace says it stopped.
+  dm.ready = true;
+  dm.picture_at = {40, 50};
+  dm.colour_at = "200|300";
+  dm.text_at = {7, 8};
+  dm.during_search = [&] { runner.StopRun(); };
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  const std::vector<ScriptRow> rows = {
+      Row({"", "找图", "p.bmp", "M90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:miss"}),
+      Row({"", "找色", "ff0000", "90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:miss"}),
+      Row({"", "多点找色", "{a1}{b2}", "90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:miss"}),
+      Row({"", "找字", "确定", "100||000000-000000||0,0,9,9", "鼠标移动;偏移:0,0;", "书签:miss"}),
+  };
+  for (const ScriptRow& row : rows) {
+    SCOPED_TRACE(testing::RowText(row));
+    lines.clear();
+    desktop.clearLog();
+    script({row, Row({"miss"})});
+    run();
+    EXPECT_EQ(desktop.log("setCursorPos"), Log{});
+    EXPECT_EQ(lines, (Log{"row 1 " + row[kCommandColumn] + ": stopped"}));
+  }
+}
+
 TEST_F(Find, TemplateMatchingLeavesNoTemporaryFile) {
   testing::TempFolder temp;
   ::setenv("TMPDIR", temp.path().c_str(), 1);
@@ -286,6 +314,19 @@ TEST_F(Find, TraceSaysWhyASearchFailed) {
                        "row 8 找色: not found: no colour",
                        "row 9 次时代识别: refused: malformed range \"1,2\"",
                    }));
+}
+
+TEST_F(Find, TraceSaysWhenTheDmComponentCannotReadThePicture) {
+  // The Dm component reads BMP files only; one it cannot read is no
+  // picture, not a picture missing from the screen.
+  dm.ready = true;
+  std::vector<std::string> lines;
+  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  std::ofstream(home / "data" / "bad.bmp", std::ios::binary) << "not a picture";
+  script({Row({"", "找图", "bad.bmp", "M90-0,0,0,0"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0"})});
+  run();
+  EXPECT_EQ(lines, (Log{"row 1 找图: not found: data/bad.bmp is no picture this program reads",
+                        "row 2 找图: not found on the screen"}));
 }
 
 TEST(TemplateMatchRows, OnlyPictureRowsOfATemplateMatchingModeCount) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,35 +58,38 @@ inline std::string Similarity(double s) {
 }
 
 // A Dm component that records its calls and answers what the test set.
+// When `during_search` is set, its searches run it and then, as the real
+// ones do, ask the stop check and find nothing when it says stop.
 class RecordingDm : public Recording<plugins::DmComponent> {
  public:
   vision::SearchResult picture_at, text_at;
   std::string colour_at = "-1|-1";
   bool dict_ok = true;
+  std::function<void()> during_search;
 
   vision::SearchResult FindPic(const platform::Rect& region, const std::string& path, std::string_view tolerance,
-                               double similarity, int direction) override {
+                               double similarity, int direction, const StopCheck& stop) override {
     add("FindPic " + RegionText(region) + " " + path + " " + std::string(tolerance) + " " + Similarity(similarity) +
         " " + std::to_string(direction));
-    return picture_at;
+    return search(stop) ? picture_at : vision::SearchResult{};
   }
   vision::SearchResult FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
-                               double similarity) override {
+                               double similarity, const StopCheck& stop) override {
     add("FindStr " + RegionText(region) + " " + std::string(text) + " " + std::string(colour) + " " +
         Similarity(similarity));
-    return text_at;
+    return search(stop) ? text_at : vision::SearchResult{};
   }
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                         int direction) override {
+  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
+                         const StopCheck& stop) override {
     add("FindColorE " + RegionText(region) + " " + std::string(colour) + " " + Similarity(similarity) + " " +
         std::to_string(direction));
-    return colour_at;
+    return search(stop) ? colour_at : "-1|-1";
   }
   std::string FindMultiColorE(const platform::Rect& region, std::string_view first, std::string_view offsets,
-                              double similarity, int direction) override {
+                              double similarity, int direction, const StopCheck& stop) override {
     add("FindMultiColorE " + RegionText(region) + " " + std::string(first) + " " + std::string(offsets) + " " +
         Similarity(similarity) + " " + std::to_string(direction));
-    return colour_at;
+    return search(stop) ? colour_at : "-1|-1";
   }
   bool SetDict(int32_t index, const std::string& path) override {
     add("SetDict " + std::to_string(index) + " " + path);
@@ -96,6 +100,14 @@ class RecordingDm : public Recording<plugins::DmComponent> {
     return dict_ok;
   }
   void ClearDict(int32_t index) override { add("ClearDict " + std::to_string(index)); }
+
+ private:
+  // Whether the search runs to its end.
+  bool search(const StopCheck& stop) {
+    if (!during_search) return true;
+    during_search();
+    return !StopAsked(stop);
+  }
 };
 
 // A recogniser that records its calls; library 7 reads "AB12".

@@ -18,30 +18,34 @@ int HexValue(char c) {
 }
 
 // Six hexadecimal digits as red, green, blue.
-std::optional<std::array<int, 3>> ReadRgb(std::string_view text) {
+std::optional<std::array<uint8_t, 3>> ReadRgb(std::string_view text) {
   if (text.size() != 6) return std::nullopt;
-  std::array<int, 3> rgb{};
-  for (int c = 0; c < 3; ++c) {
-    int high = HexValue(text[2 * static_cast<size_t>(c)]), low = HexValue(text[2 * static_cast<size_t>(c) + 1]);
+  std::array<uint8_t, 3> rgb{};
+  for (size_t c = 0; c < 3; ++c) {
+    int high = HexValue(text[2 * c]), low = HexValue(text[2 * c + 1]);
     if (high < 0 || low < 0) return std::nullopt;
-    rgb[static_cast<size_t>(c)] = high * 16 + low;
+    rgb[c] = static_cast<uint8_t>(high * 16 + low);
   }
   return rgb;
 }
 
-std::optional<vision::ColourRange> ReadPair(std::string_view text, int32_t widening) {
+std::optional<ColourPair> ReadPair(std::string_view text) {
   text = TrimBlanks(text);
   size_t dash = text.find('-');
-  std::optional<std::array<int, 3>> colour = ReadRgb(text.substr(0, dash));
-  std::optional<std::array<int, 3>> deviation =
-      dash == std::string_view::npos ? std::array<int, 3>{} : ReadRgb(text.substr(dash + 1));
+  std::optional<std::array<uint8_t, 3>> colour = ReadRgb(text.substr(0, dash));
+  std::optional<std::array<uint8_t, 3>> deviation =
+      dash == std::string_view::npos ? std::array<uint8_t, 3>{} : ReadRgb(text.substr(dash + 1));
   if (!colour || !deviation) return std::nullopt;
+  return ColourPair{*colour, *deviation};
+}
+
+vision::ColourRange RangeOf(const ColourPair& pair, int32_t widening) {
   vision::ColourRange range;
   for (size_t rgb = 0; rgb < 3; ++rgb) {
     size_t bgr = 2 - rgb;
-    int reach = (*deviation)[rgb] + widening;
-    range.low[bgr] = static_cast<uint8_t>(std::max(0, (*colour)[rgb] - reach));
-    range.high[bgr] = static_cast<uint8_t>(std::min(255, (*colour)[rgb] + reach));
+    int reach = pair.deviation[rgb] + widening;
+    range.low[bgr] = static_cast<uint8_t>(std::max(0, pair.colour[rgb] - reach));
+    range.high[bgr] = static_cast<uint8_t>(std::min(255, pair.colour[rgb] + reach));
   }
   return range;
 }
@@ -65,13 +69,21 @@ int32_t SimilarityWidening(double similarity) {
   return static_cast<int32_t>(std::floor((1 - similarity) * 255 + 1e-6));
 }
 
-std::optional<ColourRanges> ParseColourDescription(std::string_view text, int32_t widening) {
-  ColourRanges ranges;
-  for (std::string_view pair : Split(text, "|")) {
-    std::optional<vision::ColourRange> range = ReadPair(pair, widening);
-    if (!range) return std::nullopt;
-    ranges.push_back(*range);
+std::optional<std::vector<ColourPair>> ReadColourPairs(std::string_view text) {
+  std::vector<ColourPair> pairs;
+  for (std::string_view part : Split(text, "|")) {
+    std::optional<ColourPair> pair = ReadPair(part);
+    if (!pair) return std::nullopt;
+    pairs.push_back(*pair);
   }
+  return pairs;
+}
+
+std::optional<ColourRanges> ParseColourDescription(std::string_view text, int32_t widening) {
+  std::optional<std::vector<ColourPair>> pairs = ReadColourPairs(text);
+  if (!pairs) return std::nullopt;
+  ColourRanges ranges;
+  for (const ColourPair& pair : *pairs) ranges.push_back(RangeOf(pair, widening));
   return ranges;
 }
 
@@ -92,10 +104,9 @@ std::optional<std::vector<OffsetPoint>> ParseOffsetPoints(std::string_view text,
 }
 
 std::optional<std::array<uint8_t, 3>> ParseColourTolerance(std::string_view text) {
-  std::optional<std::array<int, 3>> rgb = ReadRgb(TrimBlanks(text));
+  std::optional<std::array<uint8_t, 3>> rgb = ReadRgb(TrimBlanks(text));
   if (!rgb) return std::nullopt;
-  return std::array<uint8_t, 3>{static_cast<uint8_t>((*rgb)[2]), static_cast<uint8_t>((*rgb)[1]),
-                                static_cast<uint8_t>((*rgb)[0])};
+  return std::array<uint8_t, 3>{(*rgb)[2], (*rgb)[1], (*rgb)[0]};
 }
 
 }  // namespace quillon::plugins

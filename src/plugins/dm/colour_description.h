@@ -19,12 +19,22 @@ using ColourRanges = std::vector<vision::ColourRange>;
 // Similarities above 1 (or not a number) count as 1, below 0 as 0.
 int32_t SimilarityWidening(double similarity);
 
+// One pair of a colour description: a colour and the largest difference
+// allowed on each of its channels, both red, green, blue.
+struct ColourPair {
+  std::array<uint8_t, 3> colour{};
+  std::array<uint8_t, 3> deviation{};
+};
+
 // A colour description: one or more pairs "RRGGBB-DRDGDB" (a colour and the
 // largest difference allowed on each channel, hexadecimal) or plain
 // "RRGGBB" (no difference), joined by "|"; blanks around a pair are
-// allowed. A pixel matches when it lies within one pair on every channel,
-// each deviation widened by `widening`. Nothing when the text is no such
-// description.
+// allowed. Nothing when the text is no such description. The one reader of
+// this form: the Dm rows and the glyph libraries both take colours so.
+std::optional<std::vector<ColourPair>> ReadColourPairs(std::string_view text);
+
+// The ranges of a colour description: a pixel matches when it lies within
+// one pair on every channel, each deviation widened by `widening`.
 std::optional<ColourRanges> ParseColourDescription(std::string_view text, int32_t widening = 0);
 
 // A point of a multi-point colour pattern: where it lies from the first

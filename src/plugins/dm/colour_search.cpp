@@ -8,13 +8,17 @@
 namespace quillon::plugins {
 
 vision::SearchResult FindColour(const vision::PixelRows& pixels, const platform::Rect& region,
-                                std::span<const vision::ColourRange> colours, int direction) {
+                                std::span<const vision::ColourRange> colours, int direction,
+                                const StopCheck& stop) {
   std::optional<platform::Rect> area = ClampRegion(region, pixels.width, pixels.height);
   if (!area || colours.empty()) return {};
   const ScanOrder order(direction);
   const auto count = static_cast<size_t>(area->right - area->left);
   std::vector<uint64_t> marks((count + 63) / 64);
+  StopPoll poll(stop);
+  // Every pixel is held against every range.
   for (int32_t step = 0; step < area->bottom - area->top; ++step) {
+    if (poll(count * colours.size())) return {};
     int32_t y = order.row(step, area->top, area->bottom - 1);
     const uint8_t* start = pixels.at(area->left, y);
     int64_t x = -1;
@@ -33,7 +37,8 @@ vision::SearchResult FindColour(const vision::PixelRows& pixels, const platform:
 
 vision::SearchResult FindMultiColour(const vision::PixelRows& pixels, const platform::Rect& region,
                                      std::span<const vision::ColourRange> first,
-                                     const std::vector<OffsetPoint>& points, int direction) {
+                                     const std::vector<OffsetPoint>& points, int direction,
+                                     const StopCheck& stop) {
   std::optional<platform::Rect> area = ClampRegion(region, pixels.width, pixels.height);
   if (!area || first.empty()) return {};
   // The first colour's pixels whose points all lie inside the region.
@@ -65,12 +70,14 @@ vision::SearchResult FindMultiColour(const vision::PixelRows& pixels, const plat
     for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
     return n;
   };
+  StopPoll poll(stop);
   for (int32_t step = 0; step < candidates.bottom - candidates.top; ++step) {
     int32_t y = order.row(step, candidates.top, candidates.bottom - 1);
     std::stable_sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return a.passed < b.passed; });
     size_t left_over = 1;
     for (size_t t = 0; t < tests.size() && left_over > 0; ++t) {
       Test& test = tests[t];
+      if (poll(count * test.colours.size())) return {};
       uint64_t* into = t == 0 ? marks.data() : more.data();
       vision::MarkInRanges(pixels.at(candidates.left + test.dx, y + test.dy), count, test.colours, into);
       if (t == 0) {

@@ -23,36 +23,38 @@ vision::CapturePixels DmFind::screen() {
 }
 
 vision::SearchResult DmFind::FindPic(const platform::Rect& region, const std::string& picture_path,
-                                     std::string_view tolerance, double similarity, int direction) {
+                                     std::string_view tolerance, double similarity, int direction,
+                                     const StopCheck& stop) {
   std::optional<std::array<uint8_t, 3>> deviation = ParseColourTolerance(tolerance);
   FileBytes file = ReadFileBytes(picture_path);
   if (!deviation || !file.bytes) return {};
   vision::RgbImage picture = vision::DecodeBmp(*file.bytes);
   if (picture.empty()) return {};
   vision::CapturePixels screen = this->screen();
-  return FindPicture(screen.rows(), region, picture, *deviation, similarity, direction);
+  return FindPicture(screen.rows(), region, picture, *deviation, similarity, direction, stop);
 }
 
 std::string DmFind::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                               int direction) {
+                               int direction, const StopCheck& stop) {
   std::optional<ColourRanges> colours = ParseColourDescription(colour, SimilarityWidening(similarity));
   if (!colours) return {};
   vision::CapturePixels screen = this->screen();
-  return PointText(FindColour(screen.rows(), region, *colours, direction));
+  return PointText(FindColour(screen.rows(), region, *colours, direction, stop));
 }
 
 std::string DmFind::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                                    std::string_view offset_colours, double similarity, int direction) {
+                                    std::string_view offset_colours, double similarity, int direction,
+                                    const StopCheck& stop) {
   int32_t widening = SimilarityWidening(similarity);
   std::optional<ColourRanges> first = ParseColourDescription(first_colour, widening);
   std::optional<std::vector<OffsetPoint>> points = ParseOffsetPoints(offset_colours, widening);
   if (!first || !points) return {};
   vision::CapturePixels screen = this->screen();
-  return PointText(FindMultiColour(screen.rows(), region, *first, *points, direction));
+  return PointText(FindMultiColour(screen.rows(), region, *first, *points, direction, stop));
 }
 
 vision::SearchResult DmFind::FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
-                                     double similarity) {
+                                     double similarity, const StopCheck& stop) {
   std::shared_ptr<const FontLibrary> library;
   {
     std::lock_guard lock(mutex_);
@@ -64,7 +66,7 @@ vision::SearchResult DmFind::FindStr(const platform::Rect& region, std::string_v
   vision::CapturePixels screen = this->screen();
   std::optional<platform::Rect> area = ClampRegion(region, screen.rows().width, screen.rows().height);
   if (!area) return {};
-  vision::SearchResult found = FindText(Binarise(screen.rows(), *area, *ink), *library, text, similarity);
+  vision::SearchResult found = FindText(Binarise(screen.rows(), *area, *ink), *library, text, similarity, stop);
   if (!found.found()) return {};
   return {found.x + area->left, found.y + area->top};
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "platform/desktop.h"
 #include "plugins/dm/font_library.h"
 #include "vision/colour_scan.h"
@@ -24,7 +25,8 @@ namespace quillon::plugins {
 //
 // Regions are left, top, right, bottom with right and bottom one past the
 // last pixel (0, 0, screen width, screen height is the whole screen); what
-// lies outside the screen is not searched.
+// lies outside the screen is not searched. A search gives up, finding
+// nothing, once `stop` says stop.
 //
 // Threads: the script's worker thread and the user-interface thread; the
 // library slots are shared under a lock, a search holds its library
@@ -36,14 +38,17 @@ class DmFind {
   explicit DmFind(platform::Desktop& desktop) : desktop_(desktop) {}
 
   vision::SearchResult FindPic(const platform::Rect& region, const std::string& picture_path,
-                               std::string_view tolerance, double similarity, int direction);
+                               std::string_view tolerance, double similarity, int direction,
+                               const StopCheck& stop = {});
   vision::SearchResult FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
-                               double similarity);
+                               double similarity, const StopCheck& stop = {});
   // "x|y" of the first pixel found, "-1|-1" when none is; the empty text
   // when the colour description cannot be read.
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction);
+  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
+                         const StopCheck& stop = {});
   std::string FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                              std::string_view offset_colours, double similarity, int direction);
+                              std::string_view offset_colours, double similarity, int direction,
+                              const StopCheck& stop = {});
 
   // Loads the library file into slot 0 to 9; a file that cannot be read
   // leaves the slot as it was.

@@ -21,27 +21,29 @@ void DmObject::typeText(std::string_view text) {
 // "Dm available" says.
 
 vision::SearchResult DmObject::FindPic(const platform::Rect& region, const std::string& picture_path,
-                                       std::string_view tolerance, double similarity, int direction) {
+                                       std::string_view tolerance, double similarity, int direction,
+                                       const StopCheck& stop) {
   if (!enabled()) return {};
-  return find_.FindPic(region, picture_path, tolerance, similarity, direction);
+  return find_.FindPic(region, picture_path, tolerance, similarity, direction, stop);
 }
 
 vision::SearchResult DmObject::FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
-                                       double similarity) {
+                                       double similarity, const StopCheck& stop) {
   if (!enabled()) return {};
-  return find_.FindStr(region, text, colour, similarity);
+  return find_.FindStr(region, text, colour, similarity, stop);
 }
 
 std::string DmObject::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                                 int direction) {
+                                 int direction, const StopCheck& stop) {
   if (!enabled()) return "-1|-1";
-  return find_.FindColorE(region, colour, similarity, direction);
+  return find_.FindColorE(region, colour, similarity, direction, stop);
 }
 
 std::string DmObject::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                                      std::string_view offset_colours, double similarity, int direction) {
+                                      std::string_view offset_colours, double similarity, int direction,
+                                      const StopCheck& stop) {
   if (!enabled()) return "-1|-1";
-  return find_.FindMultiColorE(region, first_colour, offset_colours, similarity, direction);
+  return find_.FindMultiColorE(region, first_colour, offset_colours, similarity, direction, stop);
 }
 
 bool DmObject::SetDict(int32_t index, const std::string& path) { return enabled() && find_.SetDict(index, path); }

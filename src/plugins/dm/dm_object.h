@@ -22,13 +22,15 @@ class DmObject : public ObjectComponent<DmComponent> {
   void typeText(std::string_view text) override;
 
   vision::SearchResult FindPic(const platform::Rect& region, const std::string& picture_path,
-                               std::string_view tolerance, double similarity, int direction) override;
+                               std::string_view tolerance, double similarity, int direction,
+                               const StopCheck& stop) override;
   vision::SearchResult FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
-                               double similarity) override;
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                         int direction) override;
+                               double similarity, const StopCheck& stop) override;
+  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
+                         const StopCheck& stop) override;
   std::string FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                              std::string_view offset_colours, double similarity, int direction) override;
+                              std::string_view offset_colours, double similarity, int direction,
+                              const StopCheck& stop) override;
   bool SetDict(int32_t index, const std::string& path) override;
   bool UseDict(int32_t index) override;
   void ClearDict(int32_t index) override;

@@ -55,7 +55,8 @@ std::vector<Sample> Samples(const vision::RgbImage& picture, const std::array<ui
 // while many places are left; the places left are compared pixel by pixel.
 template <typename Mark, typename Matches, typename At>
 vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count, size_t words, int32_t top,
-                               int32_t last_y, const ScanOrder& order, Mark&& mark, Matches&& matches, At&& at) {
+                               int32_t last_y, const ScanOrder& order, StopPoll& poll, Mark&& mark,
+                               Matches&& matches, At&& at) {
   std::vector<size_t> tests = {0};
   for (size_t i : {size_t{1}, samples.size() / 2, samples.size() - 1}) {
     if (i < samples.size() && std::find(tests.begin(), tests.end(), i) == tests.end()) tests.push_back(i);
@@ -70,6 +71,7 @@ vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count,
   for (int32_t step = 0; step <= last_y - top; ++step) {
     int32_t y = order.row(step, top, last_y);
     std::stable_sort(tests.begin(), tests.end(), [&](size_t a, size_t b) { return passed[a] < passed[b]; });
+    if (poll(count * tests.size())) return {};
     mark(samples[tests[0]], 0, y, count, marks.data());
     size_t left_over = passed[tests[0]] = popcount(marks);
     for (size_t t = 1; t < tests.size() && left_over > count / 32; ++t) {
@@ -80,6 +82,8 @@ vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count,
     }
     for (int64_t i; left_over > 0 && (i = order.pick(marks.data(), words)) >= 0; --left_over) {
       marks[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
+      // A place may take every pixel to turn away.
+      if (poll(samples.size())) return {};
       if (matches(static_cast<size_t>(i), y)) return {at(static_cast<size_t>(i)), y};
     }
   }
@@ -90,7 +94,7 @@ vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count,
 
 vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform::Rect& region,
                                  const vision::RgbImage& picture, const std::array<uint8_t, 3>& tolerance,
-                                 double similarity, int direction) {
+                                 double similarity, int direction, const StopCheck& stop) {
   std::optional<platform::Rect> area = ClampRegion(region, pixels.width, pixels.height);
   if (!area || picture.empty()) return {};
   const int32_t w = picture.width, h = picture.height;
@@ -114,7 +118,8 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
                          std::span(&s.range, 1), into);
   };
   auto at = [&](size_t i) { return left + static_cast<int32_t>(i); };
-  if (allowed == 0) return FindWhole(samples, count, words, top, last_y, order, mark, [&](size_t i, int32_t y) {
+  StopPoll poll(stop);
+  if (allowed == 0) return FindWhole(samples, count, words, top, last_y, order, poll, mark, [&](size_t i, int32_t y) {
     return std::all_of(samples.begin(), samples.end(),
                        [&](const Sample& s) { return s.range.contains(pixels.at(at(i) + s.dx, y + s.dy)); });
   }, at);
@@ -135,7 +140,9 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
       while (low < high && !alive[low]) ++low;
       while (high > low && !alive[high - 1]) --high;
       if (low == high) break;
-      mark(s, low * 64, y, std::min(count, high * 64) - low * 64, marks.data());
+      size_t how_many = std::min(count, high * 64) - low * 64;
+      if (poll(how_many)) return {};
+      mark(s, low * 64, y, how_many, marks.data());
       for (size_t k = low; k < high; ++k) alive[k] &= ~failures[k].add(alive[k] & ~marks[k - low]);
     }
     int64_t i = order.pick(alive.data(), words);

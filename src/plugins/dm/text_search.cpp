@@ -90,10 +90,12 @@ using Alternative = std::vector<std::vector<Pattern>>;
 
 // Whether the characters of an alternative from `k` on stand on row `y`,
 // character k at column x; each answer is kept for the row, so a line of
-// many near-matches is still looked at once per place.
+// many near-matches is still looked at once per place. Once `poll` says
+// stop, nothing stands anywhere.
 class Chain {
  public:
-  Chain(const InkImage& image, const Alternative& alternative) : image_(image), alternative_(alternative) {}
+  Chain(const InkImage& image, const Alternative& alternative, StopPoll& poll)
+      : image_(image), alternative_(alternative), poll_(poll) {}
 
   bool at(size_t k, int32_t x, int32_t y) {
     if (y != y_) {
@@ -107,6 +109,7 @@ class Chain {
     }
     bool result = false;
     for (const Pattern& pattern : alternative_[k]) {
+      if (poll_(pattern.pixels.size())) return false;
       if (!pattern.at(image_, x, y)) continue;
       if (k + 1 == alternative_.size()) {
         result = true;
@@ -125,6 +128,7 @@ class Chain {
  private:
   const InkImage& image_;
   const Alternative& alternative_;
+  StopPoll& poll_;
   int32_t y_ = -1;
   std::unordered_map<uint64_t, bool> known_;
 };
@@ -132,7 +136,7 @@ class Chain {
 }  // namespace
 
 vision::SearchResult FindText(const InkImage& image, const FontLibrary& library, std::string_view text,
-                              double similarity) {
+                              double similarity, const StopCheck& stop) {
   std::vector<Alternative> alternatives;
   for (std::string_view part : Split(text, "|")) {
     Alternative alternative;
@@ -147,13 +151,20 @@ vision::SearchResult FindText(const InkImage& image, const FontLibrary& library,
                   std::none_of(alternative.begin(), alternative.end(), [](const auto& p) { return p.empty(); });
     if (usable) alternatives.push_back(std::move(alternative));
   }
+  StopPoll poll(stop);
   std::vector<Chain> chains;
-  for (const Alternative& alternative : alternatives) chains.emplace_back(image, alternative);
+  for (const Alternative& alternative : alternatives) chains.emplace_back(image, alternative, poll);
   if (chains.empty()) return {};
+  // The most pixels the first characters' glyphs compare for 64 places.
+  size_t first_pixels = 0;
+  for (const Alternative& alternative : alternatives) {
+    for (const Pattern& pattern : alternative[0]) first_pixels += pattern.pixels.size();
+  }
   // 64 places at a time, where a glyph of some alternative's first
   // character stands; those are followed along their line.
   for (int32_t y = 0; y < image.height(); ++y) {
     for (int32_t x0 = 0; x0 < image.width(); x0 += 64) {
+      if (poll(first_pixels)) return {};
       uint64_t starts = 0;
       for (const Alternative& alternative : alternatives) {
         for (const Pattern& pattern : alternative[0]) starts |= pattern.places(image, x0, y);
@@ -162,6 +173,7 @@ vision::SearchResult FindText(const InkImage& image, const FontLibrary& library,
         int32_t x = x0 + std::countr_zero(starts);
         for (Chain& chain : chains) {
           if (chain.at(0, x, y)) return {x, y};
+          if (poll.stopped()) return {};
         }
       }
     }

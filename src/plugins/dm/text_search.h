@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/stop_check.h"
 #include "plugins/dm/font_library.h"
 #include "plugins/dm/ink_image.h"
 #include "vision/search_result.h"
@@ -17,8 +18,9 @@ namespace quillon::plugins {
 //   before it ends (height: that glyph's before).
 //   A glyph matches where at most (1 - similarity) x (its width x height),
 //   rounded down, of its pixels differ from the image, ink or no ink.
-// Characters the library has no glyph for are never found.
+// Characters the library has no glyph for are never found. The search asks
+// `stop` as it goes and gives up, finding nothing, once it says stop.
 vision::SearchResult FindText(const InkImage& image, const FontLibrary& library, std::string_view text,
-                              double similarity);
+                              double similarity, const StopCheck& stop = {});
 
 }  // namespace quillon::plugins

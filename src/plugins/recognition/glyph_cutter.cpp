@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,7 +9,7 @@
 #include <optional>
 
 #include "core/rows/params.h"
-#include "core/rows/row_texts.h"
+#include "plugins/dm/colour_description.h"
 
 namespace quillon::plugins::recognition {
 namespace {
@@ -55,25 +54,6 @@ struct InkMap {
     return ink[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
   }
 };
-
-std::optional<uint8_t> HexByte(std::string_view two) {
-  if (two.size() != 2 || !std::isxdigit(static_cast<unsigned char>(two[0])) ||
-      !std::isxdigit(static_cast<unsigned char>(two[1]))) {
-    return std::nullopt;
-  }
-  return static_cast<uint8_t>(std::strtoul(std::string(two).c_str(), nullptr, 16));
-}
-
-std::optional<std::array<uint8_t, 3>> HexColour(std::string_view six) {
-  if (six.size() != 6) return std::nullopt;
-  std::array<uint8_t, 3> out{};
-  for (size_t i = 0; i < 3; ++i) {
-    std::optional<uint8_t> b = HexByte(six.substr(i * 2, 2));
-    if (!b) return std::nullopt;
-    out[i] = *b;
-  }
-  return out;
-}
 
 uint8_t Median(std::vector<uint8_t>& values) {
   if (values.empty()) return 0;
@@ -484,14 +464,10 @@ int32_t Overlap(const Component& a, const Component& b) {
 std::optional<std::vector<InkColour>> ParseInkColours(std::string_view description) {
   std::vector<InkColour> out;
   if (description.empty()) return out;
-  for (std::string_view entry : Split(description, "|")) {
-    std::vector<std::string_view> parts = Split(entry, "-");
-    if (parts.size() > 2) return std::nullopt;
-    std::optional<std::array<uint8_t, 3>> colour = HexColour(parts[0]);
-    std::optional<std::array<uint8_t, 3>> deviation =
-        parts.size() == 2 ? HexColour(parts[1]) : std::optional<std::array<uint8_t, 3>>(std::array<uint8_t, 3>{});
-    if (!colour || !deviation) return std::nullopt;
-    out.push_back({(*colour)[0], (*colour)[1], (*colour)[2], (*deviation)[0], (*deviation)[1], (*deviation)[2]});
+  std::optional<std::vector<ColourPair>> pairs = ReadColourPairs(description);
+  if (!pairs) return std::nullopt;
+  for (const ColourPair& p : *pairs) {
+    out.push_back({p.colour[0], p.colour[1], p.colour[2], p.deviation[0], p.deviation[1], p.deviation[2]});
   }
   return out;
 }

@@ -20,9 +20,9 @@ struct InkColour {
   uint8_t dr, dg, db;
 };
 
-// "RRGGBB-DRDGDB" entries joined by "|"; a plain "RRGGBB" has no
-// deviation. The empty text gives no colours (the automatic threshold);
-// anything malformed gives nothing.
+// A colour description as the Dm rows write it (ReadColourPairs); the
+// empty text gives no colours (the automatic threshold), anything else
+// that is no description gives nothing.
 std::optional<std::vector<InkColour>> ParseInkColours(std::string_view description);
 
 // A cut-out piece of ink: its place in the image and its own pixels (only

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/project/workspace.h"
 #include "core/rows/row_texts.h"
@@ -31,14 +32,7 @@ class FindHandlers : public RowHandlers {
 
   int32_t findPicture(int32_t row) {
     bool background = this->background(row);
-    stopped_ = false;
     SearchResult found = searchPicture(row, background);
-    // A search given up for a stop has no result to act on.
-    if (stopped_) {
-      runner_.traceNote("stopped");
-      why_.clear();
-      return -1;
-    }
     return finish(row, found, background);
   }
 
@@ -47,7 +41,7 @@ class FindHandlers : public RowHandlers {
     std::string colour = param(row, 1);
     std::optional<platform::Rect> region = colourRegion(row, colour);
     if (!region) return finish(row, {}, background);
-    return finish(row, ParsePoint(dm_.FindColorE(*region, colour, similarity_, 0)), background);
+    return finish(row, ParsePoint(dm_.FindColorE(*region, colour, similarity_, 0, stopCheck())), background);
   }
 
   int32_t findMultiColour(int32_t row) {
@@ -56,7 +50,8 @@ class FindHandlers : public RowHandlers {
     std::optional<platform::Rect> region = colourRegion(row, colours);
     if (!region) return finish(row, {}, background);
     MultiColour multi = ParseMultiColour(colours);
-    return finish(row, ParsePoint(dm_.FindMultiColorE(*region, multi.first, multi.offsets, similarity_, 0)),
+    return finish(row,
+                  ParsePoint(dm_.FindMultiColorE(*region, multi.first, multi.offsets, similarity_, 0, stopCheck())),
                   background);
   }
 
@@ -71,7 +66,7 @@ class FindHandlers : public RowHandlers {
     } else {
       // No whole-screen rule here: "0,0,0,0" is an empty rectangle.
       platform::Rect region{query->range.left, query->range.top, query->range.right, query->range.bottom};
-      found = dm_.FindStr(region, param(row, 1), query->colour, query->similarity / 100.0);
+      found = dm_.FindStr(region, param(row, 1), query->colour, query->similarity / 100.0, stopCheck());
     }
     // Text rows are always foreground rows.
     return finish(row, found, false);
@@ -91,9 +86,21 @@ class FindHandlers : public RowHandlers {
  private:
   static constexpr const char* kDmNotEnabled = "the Dm component is not enabled";
 
+  // The stop check of the current row's search: it remembers when it said
+  // stop.
+  StopCheck stopCheck() {
+    stopped_ = false;
+    return [this] { return stopped_ = stopped_ || runner_.stopRequested(); };
+  }
+
   // Ends a find row: the trace says what came of it, then the result's
-  // action runs.
+  // action runs. A search given up for a stop has no result to act on.
   int32_t finish(int32_t row, SearchResult found, bool background) {
+    if (std::exchange(stopped_, false)) {
+      runner_.traceNote("stopped");
+      why_.clear();
+      return -1;
+    }
     if (runner_.tracing()) {
       if (found.found()) {
         runner_.traceNote("found at " + std::to_string(found.x) + "," + std::to_string(found.y));
@@ -138,6 +145,10 @@ class FindHandlers : public RowHandlers {
     return {0, 0, screen.width, screen.height};
   }
 
+  static std::string NoPicture(const std::string& name) {
+    return "data/" + name + " is no picture this program reads";
+  }
+
   // "x|y" as the colour searches give it; anything else is not found.
   static SearchResult ParsePoint(std::string_view text) {
     std::vector<std::string_view> xy = Split(text, "|");
@@ -164,7 +175,14 @@ class FindHandlers : public RowHandlers {
     if (query->mode == "M") {
       // The Dm component reads the picture file and the screen itself.
       if (!dm_.enabled()) return notFound(kDmNotEnabled);
-      return dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0);
+      SearchResult found = dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0,
+                                       stopCheck());
+      // It reads BMP files only.
+      if (!found.found() && !stopped_ && runner_.tracing() &&
+          vision::DecodeBmp(ReadFileBytes(path).bytes.value_or("")).empty()) {
+        return notFound(NoPicture(name));
+      }
+      return found;
     }
 
     vision::BmpImage capture = vision::CaptureForSearch(ops_.desktop(), background, bound());
@@ -182,7 +200,7 @@ class FindHandlers : public RowHandlers {
       cropped = true;
     };
     SearchResult found;
-    StopCheck stop = [this] { return stopped_ = stopped_ || runner_.stopRequested(); };
+    StopCheck stop = stopCheck();
     if (query->mode == "A") {
       crop();
       found = vision::RowStripSearch(capture, *picture.bytes, stop);
@@ -212,7 +230,7 @@ class FindHandlers : public RowHandlers {
       found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
     }
     if (!found.found() && runner_.tracing() && why_.empty() && vision::DecodeImage(*picture.bytes).empty()) {
-      return notFound("data/" + name + " is no picture this program reads");
+      return notFound(NoPicture(name));
     }
     if (cropped && found.found()) {
       found.x = static_cast<int32_t>(int64_t{found.x} + range.left);

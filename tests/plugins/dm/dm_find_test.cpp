@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include "platform/fake/fake_desktop.h"
 #include "plugins/dm/glyph_art.h"
+#include "plugins/dm/slow_searches.h"
 #include "support/images.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace quillon::plugins {
 namespace {
@@ -109,6 +116,75 @@ TEST_F(DmFindTest, TextsAreFoundWithTheLibraryInUse) {
   find.ClearDict(3);
   EXPECT_EQ(At(find.FindStr(whole, "确定", "000000-202020", 1.0)), "-1,-1");
   EXPECT_FALSE(find.UseDict(3));  // chosen, but empty
+}
+
+// Each search set up to take seconds on a 1920 x 1080 screen of noise; the
+// stop is raised from another thread once the search has asked for it
+// twice (so it is surely inside its loop). It must give up soon after,
+// finding nothing: within a second here, where the machine may be busy
+// (the benchmark measures how soon).
+TEST_F(DmFindTest, EverySearchGivesUpSoonAfterAStop) {
+  std::mt19937 random(5);
+  const std::string absent = testing::AbsentColours(1001, random);
+  platform::BmpImage red_screen = MakeBmp(1920, 1080, [](int32_t x, int32_t y) {
+    Rgb c = testing::Noise(7)(x, y);
+    return Rgb{static_cast<uint8_t>(c.r | 0x80), c.g, c.b};
+  });
+  platform::BmpImage noise = MakeBmp(1920, 1080, testing::Noise(8));
+  // A 100 x 100 picture of other noise, half of whose pixels may differ.
+  std::ofstream(folder / "noise.bmp", std::ios::binary) << MakeBmp(100, 100, testing::Noise(9));
+  const FontLibrary library = testing::SlowTextLibrary(random);
+  std::ofstream(folder / "big.txt") << WriteFontLibrary(library);
+  ASSERT_TRUE(find.SetDict(0, path("big.txt")));
+
+  const platform::Rect whole{0, 0, 1920, 1080};
+  using Search = std::function<bool(const StopCheck&)>;  // whether it found anything
+  struct Case {
+    const char* name;
+    const platform::BmpImage* screen;
+    Search search;
+  } cases[] = {
+      {"FindColorE", &red_screen,
+       [&](const StopCheck& stop) { return find.FindColorE(whole, absent, 1.0, 0, stop) != "-1|-1"; }},
+      {"FindMultiColorE", &red_screen,
+       [&](const StopCheck& stop) {
+         return find.FindMultiColorE(whole, "808080-808080", "1|0|" + absent, 1.0, 0, stop) != "-1|-1";
+       }},
+      {"FindPic", &noise,
+       [&](const StopCheck& stop) { return find.FindPic(whole, path("noise.bmp"), "111111", 0.5, 0, stop).found(); }},
+      {"FindStr", &noise,
+       [&](const StopCheck& stop) {
+         // An eighth of the noise is ink: all channels below 0x80.
+         return find.FindStr(whole, testing::kSlowText, "000000-7f7f7f", testing::kSlowTextSimilarity, stop).found();
+       }},
+  };
+  using Clock = std::chrono::steady_clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.setScreenImage(*c.screen);
+    std::atomic<int> asked{0};
+    std::atomic<bool> stop{false}, done{false};
+    StopCheck check = [&] {
+      asked.fetch_add(1);
+      return stop.load();
+    };
+    bool found = true;
+    Clock::time_point returned;
+    std::thread search([&] {
+      found = c.search(check);
+      returned = Clock::now();
+      done.store(true);
+    });
+    testing::WaitUntil([&] { return asked.load() >= 2 || done.load(); });
+    bool searching = !done.load();
+    Clock::time_point raised = Clock::now();
+    stop.store(true);
+    search.join();
+    EXPECT_TRUE(searching) << "the search ended without a stop, asked " << asked.load() << " times";
+    if (!searching) continue;
+    EXPECT_FALSE(found);
+    EXPECT_LT(returned - raised, std::chrono::seconds(1));
+  }
 }
 
 TEST_F(DmFindTest, SlotsAreZeroToNine) {
