@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/editing/breakpoints.h"
 #include "core/project/script_file.h"
 #include "core/project/workspace.h"
 #include "core/rows/row_store.h"
@@ -286,6 +287,26 @@ TEST_F(Editing, ChangesOfAnotherThreadAreNotPartOfTheStep) {
   }
   history.undo(rows);
   EXPECT_EQ(RowsText(rows), "a|b,,,,,,,7");
+}
+
+// Breakpoints follow their rows as rows come and go above them, go with
+// their row, and read and write as the settings keep them.
+TEST_F(Editing, BreakpointsFollowTheirRows) {
+  fill({"0", "1", "2", "3", "4"});
+  Breakpoints breakpoints(rows);
+  int told = 0;
+  breakpoints.onChanged = [&] { ++told; };
+  breakpoints.setText("2,4,x,-1,5");
+  EXPECT_EQ(breakpoints.rows(), (std::set<int>{1, 3, 4}));
+  rows.insertRow(0, Row({"n"}));
+  EXPECT_EQ(breakpoints.text(), "3,5,6");
+  rows.removeRow(2);  // the row of the first breakpoint
+  EXPECT_EQ(breakpoints.text(), "4,5");
+  rows.insertRow(-1, Row({"end"}));  // below them all: nothing moves
+  breakpoints.toggle(0);
+  breakpoints.toggle(3);
+  EXPECT_EQ(breakpoints.text(), "1,5");
+  EXPECT_EQ(told, 5);
 }
 
 }  // namespace

@@ -9,17 +9,16 @@
 #include <QMouseEvent>
 #include <QTime>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 
 #include "core/editing/editing.h"
 #include "core/rows/row_texts.h"
-#include "core/text/ascii.h"
-#include "input/key_tables.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "ui/named.h"
+#include "ui/shell/findings_window.h"
+#include "ui/shell/hotkeys.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/recorder.h"
 #include "ui/shell/row_table_model.h"
@@ -37,61 +36,6 @@ struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// The global keys: F5 and F6 for good, the others as the user sets them
-// under "热键" in the program's settings.
-struct Hotkey {
-  int id;
-  const char* setting;  // nothing: the key cannot be changed
-  const char* fallback;
-  const char* what;      // as the messages name it
-  const char* question;  // "热键设置" asks for the key with it
-  const char* menu;
-  void (MainWindow::*action)();
-};
-const Hotkey kHotkeys[] = {
-    {1, nullptr, "F5", "启动", nullptr, "运行[F5键]", &MainWindow::run},
-    {2, nullptr, "F6", "停止", nullptr, "停止[F6键]", &MainWindow::stop},
-    {3, "暂停", "F7", "暂停", "暂停/继续的热键", "暂停/继续[F7键]", &MainWindow::pauseOrResume},
-    {4, "单步", "F8", "单步", "单步的热键", "单步[F8键]", &MainWindow::step},
-    {5, "录制", "F9", "录制", "录制的热键", "录制[F9键]", &MainWindow::record},
-};
-
-std::string HotkeyName(const Hotkey& hotkey, const GlobalSettings& settings) {
-  return hotkey.setting ? settings.hotkey(hotkey.setting, hotkey.fallback) : hotkey.fallback;
-}
-
-int32_t HotkeyCode(const Hotkey& hotkey, const GlobalSettings& settings) {
-  return input::KeyNameToCode(HotkeyName(hotkey, settings) + "键");
-}
-
-// The entries of the list's context menu, with the letter that does the
-// same with Ctrl in the list.
-struct ListEntry {
-  const char* text;
-  int key;  // 0: none
-  void (MainWindow::*action)();
-};
-const ListEntry kListEntries[] = {
-    {"复制[ctrl+c]", Qt::Key_C, &MainWindow::copyRows},
-    {"黏贴[ctrl+v]", Qt::Key_V, &MainWindow::pasteRows},
-    {"剪切[ctrl+x]", Qt::Key_X, &MainWindow::cutRows},
-    {"删除[ctrl+d]", Qt::Key_D, &MainWindow::deleteRows},
-    {"修改", 0, &MainWindow::modifyParameter},
-    {"插入状态[ctrl+a]", Qt::Key_A, &MainWindow::insertModeOn},
-    {"取消插入[ctrl+z]", Qt::Key_Z, &MainWindow::insertModeOff},
-    {"从此行运行", 0, &MainWindow::runFromHere},
-    {"断点", 0, &MainWindow::toggleBreakpoint},
-    {"上移", 0, &MainWindow::moveUp},
-    {"下移", 0, &MainWindow::moveDown},
-};
-
-const ListEntry* ListShortcut(int key) {
-  for (const ListEntry& entry : kListEntries) {
-    if (entry.key != 0 && entry.key == key) return &entry;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -171,101 +115,9 @@ MainWindow::~MainWindow() {
   delete clipboard_model_;
 }
 
-void MainWindow::buildList() {
-  QWidget* central = centralWidget();
-  fitCommandColumn();
-  model_ = new RowTableModel(session_.rows(), this);
-  list_ = Named(new QTableView(central), "超级列表框1");
-  list_->setGeometry(0, 20, kDesignWidth, 528);
-  SetUpList(list_, model_, column_widths_);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->installEventFilter(this);
-  list_viewport_ = list_->viewport();
-  list_viewport_->installEventFilter(this);
-  connect(model_, &RowTableModel::highlightRequested, this, &MainWindow::highlight);
-  // Rows dragged within the list move there (and can be undone).
-  list_->setDragEnabled(true);
-  list_->setAcceptDrops(true);
-  list_->setDragDropMode(QAbstractItemView::InternalMove);
-  list_->setDefaultDropAction(Qt::MoveAction);
-  list_->setDropIndicatorShown(true);
-  connect(model_, &RowTableModel::rowsDropped, this, [this](std::vector<int> rows, int before) {
-    if (runner().busy()) return;
-    std::vector<int> places;
-    edit([&] { places = MoveRowsTo(session_.rows(), rows, before); });
-    selectRows(places);
-  }, Qt::QueuedConnection);  // after the view is done with the drop
-  connect(model_, &RowTableModel::scrollRequested, this, [this](int row) { list_->scrollTo(model_->index(row, 0)); });
-
-  // The row clipboard is a list of its own, out of sight.
-  clipboard_model_ = new RowTableModel(session_.clipboard(), this);
-  clipboard_list_ = Named(new QTableView(central), "超级列表框_剪辑版");
-  SetUpList(clipboard_list_, clipboard_model_, column_widths_);
-  clipboard_list_->setGeometry(-2000, -2000, 100, 100);
-  clipboard_list_->hide();
-
-  context_menu_ = Named(new QMenu(QStringLiteral("右键指令"), this), "右键指令");
-  for (const ListEntry& entry : kListEntries) {
-    QAction* action = context_menu_->addAction(QString::fromUtf8(entry.text));
-    action->setObjectName(QString::fromUtf8(entry.text));
-    connect(action, &QAction::triggered, this, entry.action);
-  }
-  connect(list_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { context_menu_->popup(list_->viewport()->mapToGlobal(at)); });
-}
-
-void MainWindow::buildMenus() {
-  auto add = [this](QMenu* menu, const char* text, auto slot) {
-    QAction* action = menu->addAction(QString::fromUtf8(text));
-    action->setObjectName(QString::fromUtf8(text));
-    connect(action, &QAction::triggered, this, slot);
-    return action;
-  };
-  QMenu* main = Named(menuBar()->addMenu(QStringLiteral("菜单")), "菜单");
-  add(main, "导入", &MainWindow::openProject);
-  add(main, "导入合并", &MainWindow::mergeImport);
-  add(main, "绑定窗口", &MainWindow::bindWindow);
-  for (const Hotkey& hotkey : kHotkeys) add(main, hotkey.menu, hotkey.action);
-  add(main, "录制设置", &MainWindow::recordingSettings);
-  add(main, "从此行运行", &MainWindow::runFromHere);
-  add(main, "检查脚本", [this] { checkScript(); });
-  add(main, "运行观察", &MainWindow::openRunWatch);
-  add(main, "热键设置", &MainWindow::hotkeySettings);
-  QMenu* edit = Named(menuBar()->addMenu(QStringLiteral("编辑")), "编辑");
-  add(edit, "新建", &MainWindow::newProject);
-  add(edit, "保存", &MainWindow::saveProject);
-  add(edit, "清空", &MainWindow::clearRows);
-  add(edit, "载入指令窗口", &MainWindow::openEditor);
-  add(edit, "撤销[ctrl+alt+z]", &MainWindow::undo)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
-  add(edit, "重做[ctrl+alt+y]", &MainWindow::redo)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Y")));
-  QMenu* help = Named(menuBar()->addMenu(QStringLiteral("帮助")), "帮助");
-  Dialogs& dialogs = session_.dialogs();
-  add(help, "赞助作者", [&dialogs] {
-    dialogs.message("赞助作者",
-                    "Quillon 是开放源代码的桌面自动化工具。\r\n喜欢它的话，请把它介绍给需要的人，"
-                    "或者为它报告问题、改进代码。");
-  });
-  add(help, "版本信息", [&dialogs] { dialogs.message("版本信息", "1.33版"); });
-  add(help, "QQ群", [&dialogs] { dialogs.message("QQ群", "Quillon 没有 QQ 群。\r\n问题与建议请提交到项目的问题列表。"); });
-}
-
-void MainWindow::registerHotkeys() {
-  auto fired = [this](int id) {
-    // The key arrives on the desktop's thread: hand it to this window's.
-    inbox_.post([this, id] { hotkeyFired(id); });
-  };
-  GlobalSettings settings = session_.workspace().globalSettings();
-  for (const Hotkey& hotkey : kHotkeys) {
-    int32_t vk = HotkeyCode(hotkey, settings);
-    if (vk == 0 || session_.desktop().registerHotkey(hotkey.id, vk, fired)) continue;
-    std::string name = HotkeyName(hotkey, settings);
-    session_.dialogs().message("", std::string(hotkey.what) + "热键 " + name + " 注册失败\r\n其他软件正在占用" + name +
-                                       "热键");
-  }
-}
-
 bool MainWindow::startUp() {
-  registerHotkeys();
+  // A key arrives on the desktop's thread: handed to this window's.
+  RegisterHotkeys(session_, [this](int id) { inbox_.post([this, id] { hotkeyFired(id); }); });
   ProjectWorkspace& workspace = session_.workspace();
   session_.cursor().position = -1;
   std::string path = workspace.globalSettings().projectPath();
@@ -332,7 +184,7 @@ void MainWindow::showProjectName(const std::string& name) {
 }
 
 void MainWindow::hotkeyFired(int id) {
-  for (const Hotkey& hotkey : kHotkeys) {
+  for (const Hotkey& hotkey : Hotkeys()) {
     if (hotkey.id == id) (this->*hotkey.action)();
   }
 }
@@ -361,24 +213,7 @@ void MainWindow::runFromHere() {
 void MainWindow::toggleBreakpoint() { session_.breakpoints().toggle(currentRow()); }
 
 void MainWindow::hotkeySettings() {
-  ProjectWorkspace& workspace = session_.workspace();
-  GlobalSettings settings = workspace.globalSettings();
-  for (const Hotkey& hotkey : kHotkeys) {
-    if (!hotkey.setting) continue;
-    std::optional<std::string> answer =
-        session_.dialogs().askText(hotkey.question, HotkeyName(hotkey, settings));
-    if (!answer) return;
-    std::string name = std::string(TrimBlanks(*answer));
-    int32_t vk = input::KeyNameToCode(name + "键");
-    bool fixed = std::any_of(std::begin(kHotkeys), std::end(kHotkeys),
-                             [&](const Hotkey& other) { return !other.setting && HotkeyCode(other, settings) == vk; });
-    if (vk == 0 || fixed) {
-      session_.dialogs().message("错误", "「" + name + "」不能作为热键，请输入 F1 到 F12 之类的键名（F5、F6 除外）");
-      return;
-    }
-    workspace.reportSettingsWrite(settings.setHotkey(hotkey.setting, name), settings.path());
-  }
-  info_label_->setText(QStringLiteral("热键已保存，下次启动时生效"));
+  if (AskHotkeys(session_)) info_label_->setText(QStringLiteral("热键已保存，下次启动时生效"));
 }
 
 void MainWindow::highlight(int row) {
@@ -433,6 +268,8 @@ void MainWindow::beforeRun() {
 
 RunWatch* MainWindow::runWatch() const { return run_watch_.data(); }
 
+QListWidget* MainWindow::findingsList() const { return findings_ ? findings_->list() : nullptr; }
+
 void MainWindow::openRunWatch() {
   if (!run_watch_) {
     run_watch_ = new RunWatch(runner(), session_.rows(), *model_, this);
@@ -453,38 +290,15 @@ void MainWindow::checkScript(bool quiet_when_clean) {
 }
 
 void MainWindow::showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean) {
-  if (!findings_) {
-    findings_ = Named(new QWidget(this, Qt::Tool), "检查结果");
-    findings_->setWindowTitle(QStringLiteral("检查结果"));
-    auto* layout = new QVBoxLayout(findings_);
-    findings_list_ = Named(new QListWidget(findings_), "列表框_检查结果");
-    layout->addWidget(findings_list_);
-    findings_->resize(520, 220);
-    auto lead = [this](QListWidgetItem* item) {
-      QVariant row = item->data(Qt::UserRole);
-      if (row.isValid()) highlight(row.toInt());
-    };
-    connect(findings_list_, &QListWidget::itemActivated, this, lead);
-    connect(findings_list_, &QListWidget::itemClicked, this, lead);
-  }
-  findings_list_->clear();
-  for (const Finding& finding : result.first) {
-    auto* item = new QListWidgetItem(ToQString(FindingLine(finding)), findings_list_);
-    item->setData(Qt::UserRole, finding.row);
-  }
-  if (result.total > result.first.size()) {
-    new QListWidgetItem(QStringLiteral("……共 %1 条，只列出前 %2 条").arg(result.total).arg(result.first.size()),
-                        findings_list_);
-  }
+  if (!findings_) findings_ = new FindingsWindow([this](int row) { highlight(row); }, this);
   ++checks_shown_;
   if (result.total == 0) {
     findings_->hide();
     if (!quiet_when_clean) info_label_->setText(QStringLiteral("检查完毕，没有发现问题"));
-  } else {
-    findings_->move(frameGeometry().left(), frameGeometry().bottom() - findings_->height());
-    findings_->show();
-    findings_->raise();
+    return;
   }
+  findings_->move(frameGeometry().left(), frameGeometry().bottom() - findings_->height());
+  findings_->show(result);
 }
 
 void MainWindow::stop() {
@@ -524,7 +338,7 @@ void MainWindow::record() {
   // The hotkeys start, stop and end things: none of them is recorded.
   GlobalSettings global = session_.workspace().globalSettings();
   std::set<int32_t> hotkeys;
-  for (const Hotkey& hotkey : kHotkeys) hotkeys.insert(HotkeyCode(hotkey, global));
+  for (const Hotkey& hotkey : Hotkeys()) hotkeys.insert(HotkeyCode(hotkey, global));
   std::optional<Recorder::Settings> settings = RecordingSettings(session_, std::move(hotkeys));
   if (!settings) return;
   ++recording_step_;
@@ -607,12 +421,6 @@ void MainWindow::modifyParameter() {
   edit([&] { ModifyParameter(session_.rows(), currentRow(), session_.dialogs()); });
 }
 
-template <typename Edit>
-void MainWindow::edit(Edit&& change) {
-  EditHistory::Step step(session_.history(), session_.rows());
-  change();
-}
-
 void MainWindow::undo() {
   // A run reads the rows by their places: they do not move under it.
   if (runner().busy()) {
@@ -655,34 +463,6 @@ void MainWindow::insertModeOn() {
 void MainWindow::insertModeOff() {
   InsertModeOff(session_.cursor());
   insert_radio_->setChecked(false);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const ListEntry* shortcut = ListShortcut(key->key());
-    // The shortcut acts when its letter comes up, if Ctrl alone was held
-    // when the letter went down (Ctrl with Shift or Alt does nothing here);
-    // which of the two keys the user lets go first does not matter.
-    bool ctrl_only = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-    if (shortcut && event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
-      shortcut_down_ = ctrl_only ? key->key() : 0;
-    }
-    if (shortcut && event->type() == QEvent::KeyRelease && !key->isAutoRepeat() && shortcut_down_ == key->key()) {
-      shortcut_down_ = 0;
-      (this->*shortcut->action)();
-      return true;
-    }
-    if (shortcut && (ctrl_only || shortcut_down_ == key->key())) return true;  // not the list's own select-all
-  }
-  if (watched == list_viewport_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    // Read the row once the list has handled the click: a click below the
-    // last row leaves no row selected, and the insert position then goes to
-    // the end.
-    QMetaObject::invokeMethod(this, [this] { ListClicked(session_.cursor(), currentRow()); }, Qt::QueuedConnection);
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace quillon::ui

@@ -27,6 +27,7 @@
 namespace quillon::ui {
 
 class EditorHost;
+class FindingsWindow;
 class RowTableModel;
 class RunWatch;
 class Recorder;
@@ -95,7 +96,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   static constexpr size_t kFindingsShown = 200;
   // How many checks have shown their findings so far.
   int checksShown() const { return checks_shown_; }
-  QListWidget* findingsList() const { return findings_list_; }
+  QListWidget* findingsList() const;
   void newProject();
   void saveProject();
   void clearRows();
@@ -138,7 +139,6 @@ class MainWindow : public QMainWindow, private RunObserver {
   // The remembered size, as far as the screen has room for it, centred on
   // the screen with the title and the menus on it.
   void placeOnScreen();
-  void registerHotkeys();
   // A project is open with its rows.
   void projectLoaded();
   // Stops a run and waits for it, two seconds at most; false when it did
@@ -157,7 +157,10 @@ class MainWindow : public QMainWindow, private RunObserver {
   void showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean);
   // Carries out an edit of the rows; what it changed can be undone.
   template <typename Edit>
-  void edit(Edit&& change);
+  void edit(Edit&& change) {
+    EditHistory::Step step(session_.history(), session_.rows());
+    change();
+  }
 
   Session& session_;
   ScriptRunner& runner() { return session_.runner(); }
@@ -178,8 +181,7 @@ class MainWindow : public QMainWindow, private RunObserver {
   RowTableModel* model_ = nullptr;
   RowTableModel* clipboard_model_ = nullptr;
   QMenu* context_menu_ = nullptr;
-  QWidget* findings_ = nullptr;
-  QListWidget* findings_list_ = nullptr;
+  FindingsWindow* findings_ = nullptr;
   BackgroundCheck check_;
   int checks_shown_ = 0;
   QPointer<RunWatch> run_watch_;
