@@ -313,42 +313,54 @@ std::vector<KeySym> Keymap() {
 // a late reader may still read it: a key is never bound to another
 // character mid-text, nor taken back at the end, while it may be unread.
 // The window here reads nothing for 100 ms of every 250 ms.
-TEST_F(X11, TextsArriveExactInAWindowThatReadsLate) {
+class X11LateReader : public X11 {
+ protected:
+  void SetUp() override {
+    X11::SetUp();
+    slow = std::make_unique<Subprocess>(
+        std::vector<std::string>{ProbePath(), "--at", "600,100", "--stall", "100,250"});  // takes the focus
+    std::optional<std::string> ready = slow->readLine(5s);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << "the probe did not start";
+    slow_window = std::stoi(ready->substr(6));
+    desktop->setCursorPos(700, 200);
+    upToMark(*slow, slow_window);  // the pointer's arrival
+  }
+
+  std::string typeAndCompare(const std::u32string& text) { return X11::typeAndCompare(text, *slow, slow_window); }
+
+  std::unique_ptr<Subprocess> slow;
+  WindowHandle slow_window = 0;
+};
+
+TEST_F(X11LateReader, TextsArriveExact) {
   std::vector<KeySym> keymap = Keymap();
-  Subprocess slow({ProbePath(), "--at", "600,100", "--stall", "100,250"});  // takes the focus
-  std::optional<std::string> ready = slow.readLine(5s);
-  ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0);
-  WindowHandle slow_window = std::stoi(ready->substr(6));
-  desktop->setCursorPos(700, 200);
-  upToMark(slow, slow_window);  // the pointer's arrival
   // Characters that all fit on the spare keys, then more than fit.
-  EXPECT_EQ(typeAndCompare(testing::MixedText(1, testing::kChinese25), slow, slow_window), "");
-  EXPECT_EQ(typeAndCompare(testing::MixedText(2, testing::kChinese50), slow, slow_window), "");
+  EXPECT_EQ(typeAndCompare(testing::MixedText(1, testing::kChinese25)), "");
+  EXPECT_EQ(typeAndCompare(testing::MixedText(2, testing::kChinese50)), "");
 
   // A program that ends right after its text leaves the keymap as it was,
   // but only once the window has had time to read the last keys.
   std::u32string last = testing::MixedText(3, testing::kChinese50, 300);
-  Lines lines = ReadWhile(slow, [&] {
+  Lines lines = ReadWhile(*slow, [&] {
     Type(*desktop, last);
     desktop.reset();
   });
   EXPECT_EQ(Keymap(), keymap);
   desktop = OpenDesktop();
-  EXPECT_EQ(Differences(last, typedInto(slow, slow_window, std::move(lines))), "");
+  EXPECT_EQ(Differences(last, typedInto(*slow, slow_window, std::move(lines))), "");
 }
 
-// Two programs that keep both cores busy beside the typing.
-TEST_F(X11, TextsArriveExactOnABusyMachine) {
+// The same window, with two programs that keep both cores busy beside it.
+TEST_F(X11LateReader, TextsArriveExactOnABusyMachine) {
   testing::BusyLoops busy(2);
   ASSERT_EQ(busy.running(), 2u);
-  desktop->setCursorPos(150, 150);
   for (uint32_t run = 0; run < 5; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    EXPECT_EQ(typeAndCompare(testing::MixedText(10 + run, testing::kChinese25), *probe, window), "");
+    EXPECT_EQ(typeAndCompare(testing::MixedText(10 + run, testing::kChinese25)), "");
   }
   for (uint32_t run = 0; run < 2; ++run) {
-    SCOPED_TRACE("run of many characters " + std::to_string(run));
-    EXPECT_EQ(typeAndCompare(testing::MixedText(20 + run, testing::kChinese50), *probe, window), "");
+    SCOPED_TRACE("run of more characters than the spare keys hold " + std::to_string(run));
+    EXPECT_EQ(typeAndCompare(testing::MixedText(20 + run, testing::kChinese50)), "");
   }
 }
 

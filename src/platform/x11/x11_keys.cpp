@@ -323,14 +323,16 @@ void Keyboard::bind(const std::vector<Binding>& needs) {
     Batch batch = assign(needs);
     if (batch.changes.empty()) return;
     Clock::time_point now = Clock::now();
+    Clock::duration quiet = quietTime();
+    auto rested = [&](const Change& change) { return change.key->used + quiet <= now; };
     Clock::time_point ready = std::max(last_change_, last_stroke_) + kChangeDistance;
     bool last_round = round >= 8;
-    if (batch.urgent && quietAt(*batch.changes[*batch.urgent].key) > now && !last_round) {
+    if (batch.urgent && !rested(batch.changes[*batch.urgent]) && !last_round) {
       // The key needed now has not rested: the whole batch waits, so that
       // one wait serves it all.
-      for (const Change& change : batch.changes) ready = std::max(ready, quietAt(*change.key));
+      for (const Change& change : batch.changes) ready = std::max(ready, change.key->used + quiet);
     } else {
-      std::erase_if(batch.changes, [&](const Change& change) { return quietAt(*change.key) > now; });
+      std::erase_if(batch.changes, [&](const Change& change) { return !rested(change); });
     }
     if (ready > now && !last_round) {
       XSync(display_, False);  // the keys sent so far go out before the wait
@@ -391,10 +393,11 @@ void Keyboard::restoreIdle() {
 void Keyboard::restoreAll(bool patient) {
   // A server that went away, even during the wait, is not waited for.
   if (!connection_.alive()) return;
-  if (patient) {
+  if (patient && std::any_of(spare_.begin(), spare_.end(), Bound)) {
+    Clock::duration quiet = quietTime();
     Clock::time_point ready = std::max(last_change_, last_stroke_) + kChangeDistance;
     for (const SpareKey& key : spare_) {
-      if (Bound(key)) ready = std::max(ready, quietAt(key));
+      if (Bound(key)) ready = std::max(ready, key.used + quiet);
     }
     if (ready > Clock::now()) {
       XSync(display_, False);

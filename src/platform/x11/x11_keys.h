@@ -131,7 +131,6 @@ class Keyboard {
   // How long a key rests after its last use before it may mean something
   // else.
   Clock::duration quietTime() const;
-  Clock::time_point quietAt(const SpareKey& key) const { return key.used + quietTime(); }
   // The plan's position of the keysym about to be typed; nothing, and no
   // plan any more, when the plan does not hold it.
   std::optional<size_t> follow(KeySym keysym);
