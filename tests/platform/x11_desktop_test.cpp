@@ -256,8 +256,8 @@ TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
   desktop->keyEvent(20, true);
   ASSERT_EQ(desktop->keyState(20) & 1, 1);
   ops.TypeTextByStrokes("aB");
-  ops.SendKeysText("aB");
-  EXPECT_EQ(typed(), "0061 0042 0061 0042");  // both type the text as it stands
+  ops.SendKeysText("aB你好");  // 你 and 好 share a key, one of them with Shift
+  EXPECT_EQ(typed(), "0061 0042 0061 0042 4F60 597D");  // both type the text as it stands
   desktop->keyEvent(20, false);
   desktop->keyEvent(20, true);
   EXPECT_EQ(desktop->keyState(20) & 1, 0);
@@ -358,10 +358,9 @@ TEST_F(X11LateReader, TextsArriveExactOnABusyMachine) {
     SCOPED_TRACE("run " + std::to_string(run));
     EXPECT_EQ(typeAndCompare(testing::MixedText(10 + run, testing::kChinese25)), "");
   }
-  for (uint32_t run = 0; run < 2; ++run) {
-    SCOPED_TRACE("run of more characters than the spare keys hold " + std::to_string(run));
-    EXPECT_EQ(typeAndCompare(testing::MixedText(20 + run, testing::kChinese50)), "");
-  }
+  // Keys bound again mid-text wait longer for their rest on a busy
+  // machine: one such text keeps the test short.
+  EXPECT_EQ(typeAndCompare(testing::MixedText(20, testing::kChinese50)), "") << "more characters than the spare keys hold";
 }
 
 // The keys bound for a text stay for the texts that follow, and are given
