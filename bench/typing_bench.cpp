@@ -1,53 +1,39 @@
-// Typing speed of "字符输入" (SendKeys) against xdotool, in one run: a text
-// of 2,000 characters, 41 % of them Chinese (25 distinct characters the
+// Typing speed of "字符输入" (SendKeys), idle and on a busy machine, against
+// xdotool: texts of 2,000 characters, 41 % of them Chinese (characters the
 // keyboard layout lacks), typed into a probe window that prints every key
-// it receives. Reports characters per second from the first key sent to
-// the last one received, and whether the text arrived complete and right.
+// it receives. One text draws on 25 distinct Chinese characters, which the
+// spare keys hold at once; the other on 50, which they do not, so keys are
+// bound again while it is typed. Reports characters per second from the
+// first key sent to the last one received, and whether the text arrived
+// complete and right. "busy": two processes spinning beside it, so the
+// cores are taken as on a loaded machine.
 //
 //   bench_typing [rounds]
 //
-// Starts an Xvfb of its own. xdotool is measured when it is installed.
+// Starts an Xvfb of its own. xdotool is measured (idle) when it is
+// installed.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <random>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/text/encoding.h"
 #include "input/input_ops.h"
 #include "platform/x11/x11_desktop.h"
+#include "support/busy_loops.h"
 #include "support/subprocess.h"
+#include "support/typing_texts.h"
 #include "support/xvfb.h"
 
 using namespace quillon;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kLength = 2000;
-constexpr int kChinese = 820;  // 41 %
-
-// The text: Chinese characters from a set of 25 and ASCII letters, digits,
-// spaces and punctuation (none that SendKeys reads as syntax), mixed.
-std::u32string MakeText(uint32_t seed) {
-  const std::u32string chinese = U"你好世界中文输入测试速度字符键盘脚本运行找图鼠标移动等待";
-  const std::string ascii = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ,.!?:;'-=/";
-  std::mt19937 random(seed);
-  std::vector<bool> is_chinese(kLength, false);
-  std::fill(is_chinese.begin(), is_chinese.begin() + kChinese, true);
-  std::shuffle(is_chinese.begin(), is_chinese.end(), random);
-  std::u32string text;
-  for (bool c : is_chinese) {
-    text += c ? chinese[random() % 25] : static_cast<char32_t>(ascii[random() % ascii.size()]);
-  }
-  return text;
-}
 
 struct Result {
   double seconds = 0;
@@ -74,9 +60,9 @@ Result Collect(testing::Subprocess& probe, const std::u32string& expected, Clock
   return {std::chrono::duration<double>(last - start).count(), got.size(), got == expected};
 }
 
-void Print(const char* name, const Result& r) {
-  std::printf("%-34s %10.0f %9.3f %10zu %8s\n", name, static_cast<double>(kLength) / r.seconds, r.seconds, r.arrived,
-              r.exact ? "yes" : "no");
+void Print(const std::string& name, const Result& r) {
+  std::printf("%-44s %10.0f %9.3f %10zu %8s\n", name.c_str(), static_cast<double>(r.arrived) / r.seconds, r.seconds,
+              r.arrived, r.exact ? "yes" : "no");
 }
 
 }  // namespace
@@ -99,32 +85,45 @@ int main(int argc, char** argv) {
   input::MissingComponent none;
   input::InputOps ops(*desktop, {&none, &none, &none});
 
-  std::printf("%-34s %10s %9s %10s %8s\n", "", "chars/s", "seconds", "arrived", "exact");
-  for (int round = 0; round < rounds; ++round) {
-    std::u32string text = MakeText(static_cast<uint32_t>(round + 1));
-    std::string utf8;
-    for (char32_t c : text) AppendUtf8(utf8, c);
-
-    // The typing runs beside the reading, so the probe's output never
-    // holds it up.
+  // Typing runs beside the reading, so the probe's output never holds it up.
+  auto quillon = [&](const std::u32string& text) {
     Clock::time_point start = Clock::now();
-    std::thread typing([&] { ops.SendKeysText(utf8); });
-    Result quillon = Collect(probe, text, start, std::chrono::seconds(10));
+    std::thread typing([&] { ops.SendKeysText(testing::Utf8(text)); });
+    Result result = Collect(probe, text, start, std::chrono::seconds(10));
     typing.join();
-    Print("Quillon 字符输入 (SendKeys)", quillon);
+    return result;
+  };
+  struct Text {
+    const char* name;
+    std::u32string_view chinese;
+  };
+  const Text texts[] = {{"25 Chinese", testing::kChinese25}, {"50 Chinese", testing::kChinese50}};
 
-    if (access("/usr/bin/xdotool", X_OK) == 0) {
-      for (const char* delay : {"0", "12"}) {
-        start = Clock::now();
-        testing::Subprocess xdotool({"/usr/bin/xdotool", "type", "--delay", delay, utf8});
-        Result other = Collect(probe, text, start, std::chrono::seconds(3));
-        Print((std::string("xdotool type --delay ") + delay + (delay[0] == '1' ? " (default)" : "")).c_str(), other);
-        probe.drain(std::chrono::milliseconds(500));
+  std::printf("%-44s %10s %9s %10s %8s\n", "", "chars/s", "seconds", "arrived", "exact");
+  for (const char* state : {"idle", "busy"}) {
+    std::optional<testing::BusyLoops> busy;
+    if (state[0] == 'b') busy.emplace(2);
+    for (const Text& kind : texts) {
+      for (int round = 0; round < rounds; ++round) {
+        std::u32string text = testing::MixedText(static_cast<uint32_t>(round + 1), kind.chinese);
+        Print(std::string("Quillon 字符输入, ") + kind.name + ", " + state, quillon(text));
       }
     }
   }
-  std::printf("(chars/s: %d characters over the time from the start to the last character received;\n"
-              " arrived: characters received; exact: the received text is the text sent)\n",
-              kLength);
+
+  if (access("/usr/bin/xdotool", X_OK) == 0) {
+    std::u32string text = testing::MixedText(1, testing::kChinese25);
+    for (const char* delay : {"0", "12"}) {
+      Clock::time_point start = Clock::now();
+      testing::Subprocess xdotool({"/usr/bin/xdotool", "type", "--delay", delay, testing::Utf8(text)});
+      Result other = Collect(probe, text, start, std::chrono::seconds(3));
+      Print(std::string("xdotool type --delay ") + delay + (delay[0] == '1' ? " (default), 25 Chinese" : ", 25 Chinese") +
+                ", idle",
+            other);
+      probe.drain(std::chrono::milliseconds(500));
+    }
+  }
+  std::printf("(chars/s: characters received over the time from the start to the last one received;\n"
+              " arrived: characters received of 2,000; exact: the received text is the text sent)\n");
   return 0;
 }

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import edb
-from xserver import Probe, Xvfb, typed
+from xserver import Probe, Xvfb, keymap, typed
 
 RUN = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-run"
 PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else "x11_probe"
@@ -50,6 +50,7 @@ class X11Input(unittest.TestCase):
 
     def test_foreground_rows_move_click_press_and_type(self):
         probe = self.probe("--at", "100,100")
+        layout = keymap(self.xvfb.display)
         result = self.run_tool(self.project([
             ["", "鼠标移动", "150", "170"],
             ["", "鼠标动作", "", "", "左键", "单击"],
@@ -66,6 +67,8 @@ class X11Input(unittest.TestCase):
         # "字符输入2" types only what its stroke table holds: no space and no
         # Chinese; "," and "+" come from the keypad's separator and plus keys.
         self.assertEqual(typed(lines), "aA" + "你好, ok+1" + ",ok+1")
+        # The keys bound for the Chinese characters were given back at the end.
+        self.assertEqual(keymap(self.xvfb.display), layout)
 
     def test_background_rows_reach_a_window_without_focus(self):
         bound = self.probe("--at", "100,100", "--no-focus")

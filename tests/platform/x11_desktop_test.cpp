@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -22,11 +24,16 @@
 #if QUILLON_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
+#include "support/busy_loops.h"
 #include "support/subprocess.h"
 #include "support/temp_folder.h"
+#include "support/typing_texts.h"
 #include "support/wait_until.h"
 #define QUILLON_GTEST_XVFB
 #include "support/xvfb.h"
+
+// After GoogleTest, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
 
 namespace quillon::platform::x11 {
 namespace {
@@ -83,15 +90,76 @@ class X11 : public ::testing::Test {
     return matching;
   }
 
-  // The characters typed, from the key presses the probe saw.
-  std::string typed() {
-    std::string out;
-    for (const std::string& line : events("key press")) {
-      std::string code = line.substr(line.find("char=U+") + 7, line.find(' ', line.find("char=")) -
-                                                                   line.find("char=U+") - 7);
-      if (code != "0000") out += (out.empty() ? "" : " ") + code;
+  // The characters typed into a probe's window, from the key presses it
+  // saw (`lines` of its output read before, then up to the mark); a key
+  // that gives no character (Shift, or a key bound to nothing when it was
+  // read) as U+0000.
+  std::u32string typedInto(Subprocess& of, WindowHandle at, Lines lines = {}) {
+    Lines rest = upToMark(of, at);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    std::u32string out;
+    for (const std::string& line : lines) {
+      if (line.rfind("key press", 0) != 0) continue;
+      size_t code = line.find("char=U+") + 7;
+      out += static_cast<char32_t>(std::stoul(line.substr(code, line.find(' ', code) - code), nullptr, 16));
     }
     return out;
+  }
+
+  // The characters typed, as their codes, leaving out keys that give none.
+  std::string typed() {
+    std::string out;
+    for (char32_t c : typedInto(*probe, window)) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(c));
+      if (c != 0) out += (out.empty() ? "" : " ") + std::string(hex);
+    }
+    return out;
+  }
+
+  // The probe's lines printed while `work` runs on a thread of its own. A
+  // probe whose output nobody reads stops, and reads its events only once
+  // it is read again: a reader far later than any this test stands for.
+  static Lines ReadWhile(Subprocess& of, const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      work();
+      done = true;
+    });
+    Lines lines;
+    while (!done) {
+      if (std::optional<std::string> line = of.readLine(20ms)) lines.push_back(*line);
+    }
+    worker.join();
+    return lines;
+  }
+
+  static void Type(Desktop& on, const std::u32string& text) {
+    input::MissingComponent none;
+    input::InputOps(on, {&none, &none, &none}).SendKeysText(testing::Utf8(text));
+  }
+
+  // Types `text` with "字符输入" into a probe's window; empty when every
+  // character arrived as itself, else what went wrong.
+  std::string typeAndCompare(const std::u32string& text, Subprocess& into, WindowHandle at) {
+    Lines lines = ReadWhile(into, [&] { Type(*desktop, text); });
+    return Differences(text, typedInto(into, at, std::move(lines)));
+  }
+
+  static std::string Differences(const std::u32string& sent, std::u32string got) {
+    std::erase(got, U'\0');  // Shift
+    if (got == sent) return "";
+    size_t wrong = 0, first = std::string::npos;
+    for (size_t i = 0; i < std::min(sent.size(), got.size()); ++i) {
+      if (sent[i] == got[i]) continue;
+      ++wrong;
+      if (first == std::string::npos) first = i;
+    }
+    return std::to_string(got.size()) + " of " + std::to_string(sent.size()) + " characters arrived, " +
+           std::to_string(wrong) + " of them wrong" +
+           (first == std::string::npos ? "" : ", the first at " + std::to_string(first) + ": " +
+                                                  testing::Utf8(got.substr(first, 1)) + " for " +
+                                                  testing::Utf8(sent.substr(first, 1)));
   }
 
   std::unique_ptr<Desktop> desktop;
@@ -188,8 +256,8 @@ TEST_F(X11, TypedTextArrivesCharacterForCharacter) {
   desktop->keyEvent(20, true);
   ASSERT_EQ(desktop->keyState(20) & 1, 1);
   ops.TypeTextByStrokes("aB");
-  ops.SendKeysText("aB");
-  EXPECT_EQ(typed(), "0061 0042 0061 0042");  // both type the text as it stands
+  ops.SendKeysText("aB你好");  // 你 and 好 share a key, one of them with Shift
+  EXPECT_EQ(typed(), "0061 0042 0061 0042 4F60 597D");  // both type the text as it stands
   desktop->keyEvent(20, false);
   desktop->keyEvent(20, true);
   EXPECT_EQ(desktop->keyState(20) & 1, 0);
@@ -224,6 +292,85 @@ TEST_F(X11, ATextNeedingMoreKeysThanAreSpareArrivesWhole) {
   input::InputOps ops(*desktop, {&none, &none, &none});
   ops.SendKeysText(utf8);
   EXPECT_EQ(typed(), expected);
+}
+
+// Every keysym of every keycode, as a client reads the keymap.
+std::vector<KeySym> Keymap() {
+  std::vector<KeySym> keymap;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return keymap;
+  int min_code = 0, max_code = 0, per_code = 0;
+  XDisplayKeycodes(display, &min_code, &max_code);
+  KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per_code);
+  if (syms) keymap.assign(syms, syms + (max_code - min_code + 1) * per_code);
+  if (syms) XFree(syms);
+  XCloseDisplay(display);
+  return keymap;
+}
+
+// A program that reads its events late looks each key up in the keymap of
+// the moment it reads it, so a key may mean one character only as long as
+// a late reader may still read it: a key is never bound to another
+// character mid-text, nor taken back at the end, while it may be unread.
+// The window here reads nothing for 100 ms of every 250 ms.
+class X11LateReader : public X11 {
+ protected:
+  void SetUp() override {
+    X11::SetUp();
+    slow = std::make_unique<Subprocess>(
+        std::vector<std::string>{ProbePath(), "--at", "600,100", "--stall", "100,250"});  // takes the focus
+    std::optional<std::string> ready = slow->readLine(5s);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << "the probe did not start";
+    slow_window = std::stoi(ready->substr(6));
+    desktop->setCursorPos(700, 200);
+    upToMark(*slow, slow_window);  // the pointer's arrival
+  }
+
+  std::string typeAndCompare(const std::u32string& text) { return X11::typeAndCompare(text, *slow, slow_window); }
+
+  std::unique_ptr<Subprocess> slow;
+  WindowHandle slow_window = 0;
+};
+
+TEST_F(X11LateReader, TextsArriveExact) {
+  std::vector<KeySym> keymap = Keymap();
+  // Characters that all fit on the spare keys, then more than fit.
+  EXPECT_EQ(typeAndCompare(testing::MixedText(1, testing::kChinese25)), "");
+  EXPECT_EQ(typeAndCompare(testing::MixedText(2, testing::kChinese50)), "");
+
+  // A program that ends right after its text leaves the keymap as it was,
+  // but only once the window has had time to read the last keys.
+  std::u32string last = testing::MixedText(3, testing::kChinese50, 300);
+  Lines lines = ReadWhile(*slow, [&] {
+    Type(*desktop, last);
+    desktop.reset();
+  });
+  EXPECT_EQ(Keymap(), keymap);
+  desktop = OpenDesktop();
+  EXPECT_EQ(Differences(last, typedInto(*slow, slow_window, std::move(lines))), "");
+}
+
+// The same window, with two programs that keep both cores busy beside it.
+TEST_F(X11LateReader, TextsArriveExactOnABusyMachine) {
+  testing::BusyLoops busy(2);
+  ASSERT_EQ(busy.running(), 2u);
+  for (uint32_t run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    EXPECT_EQ(typeAndCompare(testing::MixedText(10 + run, testing::kChinese25)), "");
+  }
+  // Keys bound again mid-text wait longer for their rest on a busy
+  // machine: one such text keeps the test short.
+  EXPECT_EQ(typeAndCompare(testing::MixedText(20, testing::kChinese50)), "") << "more characters than the spare keys hold";
+}
+
+// The keys bound for a text stay for the texts that follow, and are given
+// back a while after the last one.
+TEST_F(X11, KeysBoundForTextsAreGivenBackWhenTypingStops) {
+  std::vector<KeySym> keymap = Keymap();
+  desktop->setCursorPos(150, 150);
+  EXPECT_EQ(typeAndCompare(U"你好", *probe, window), "");
+  EXPECT_NE(Keymap(), keymap);
+  EXPECT_TRUE(testing::WaitUntil([&] { return Keymap() == keymap; }, 30s));
 }
 
 TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {

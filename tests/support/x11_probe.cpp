@@ -4,13 +4,16 @@
 //
 //   x11_probe [--at X,Y] [--size W,H] [--title TEXT] [--no-focus] [--image FILE.bmp]
 //             [--grab KEY] [--text TEXT --font FAMILY --pixels N --text-at X,Y]
+//             [--stall MS,EVERY]
 //
 // With --image the window shows that 24-bit BMP and takes its size; with
 // --grab it holds a global grab of that key (an X keysym name, F5 say), as
 // another program's hotkey would. With --text it draws the text in black
 // with Xft, in the font family at N pixels without smoothing, its baseline
 // starting at (X, Y), and prints "text ink at X,Y size W,H": where its ink
-// lies in the window.
+// lies in the window. With --stall it reads nothing for MS milliseconds of
+// every EVERY, as a busy program does: its events wait in the connection
+// and are looked up late, after whatever changed in between.
 // Prints "ready WINDOW" (decimal id) once mapped, then lines such as
 //   key press char=U+0061 sym=0x61 state=0x0 send=0
 //   button press 1 at 10,20 state=0x0 send=1
@@ -22,12 +25,14 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
   const char* grab = nullptr;
   std::string text, font = "WenQuanYi Micro Hei";
   int text_pixels = 20, text_x = 10, text_y = 40;
+  int stall_ms = 0, stall_every = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &x, &y);
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &width, &height);
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--font") && i + 1 < argc) font = argv[++i];
     else if (!std::strcmp(argv[i], "--pixels") && i + 1 < argc) text_pixels = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--text-at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &text_x, &text_y);
+    else if (!std::strcmp(argv[i], "--stall") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &stall_ms, &stall_every);
     else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !LoadBmp(argv[++i], &width, &height, &pixels)) {
       std::fprintf(stderr, "x11_probe: cannot read %s\n", argv[i]);
       return 1;
@@ -163,7 +170,13 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
+  auto started = std::chrono::steady_clock::now();
   for (;;) {
+    if (stall_ms > 0 && stall_every > stall_ms) {
+      auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      auto phase = since.count() % stall_every;
+      if (phase < stall_ms) std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms - phase));
+    }
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {

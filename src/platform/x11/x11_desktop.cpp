@@ -30,15 +30,58 @@ X11Desktop::X11Desktop(std::unique_ptr<Connection> connection, std::unique_ptr<C
   int event_base, error_base, major, minor;
   xtest_ = XTestQueryExtension(display(), &event_base, &error_base, &major, &minor);
   if (!xtest_) std::fprintf(stderr, "quillon: the X server has no XTEST extension: input rows do nothing\n");
-  keyboard_ = std::make_unique<Keyboard>(*connection_);
+  // A wait for keys to rest may take seconds: the other calls on the
+  // desktop (the windows asking where the cursor is, a capture) go on
+  // meanwhile. The calls that reach the keyboard hold the lock once.
+  auto rest = [this](Keyboard::Clock::duration duration) {
+    mutex_.unlock();
+    std::this_thread::sleep_for(duration);
+    mutex_.lock();
+  };
+  keyboard_ = std::make_unique<Keyboard>(*connection_, rest, [this] { keymapChanged(); });
   capturer_ = std::make_unique<Capturer>(*connection_);
 }
 
 X11Desktop::~X11Desktop() {
+  {
+    std::lock_guard lock(keeper_mutex_);
+    keeper_stop_ = true;
+  }
+  keeper_wake_.notify_one();
+  if (keeper_.joinable()) keeper_.join();
   std::lock_guard lock(mutex_);
   hotkeys_.reset();
   keyboard_.reset();  // gives the spare keycodes back, while the server is there
   capturer_.reset();
+}
+
+void X11Desktop::keymapChanged() {
+  std::lock_guard lock(keeper_mutex_);
+  if (keeper_stop_) return;
+  keeper_poked_ = true;
+  if (!keeper_.joinable()) keeper_ = std::thread([this] { keepKeys(); });
+  keeper_wake_.notify_one();
+}
+
+void X11Desktop::keepKeys() {
+  for (;;) {
+    std::optional<Keyboard::Clock::time_point> due;
+    {
+      std::lock_guard lock(mutex_);
+      if (!connection_->alive()) return;
+      keyboard_->restoreIdle();
+      due = keyboard_->restoreDue();
+    }
+    std::unique_lock lock(keeper_mutex_);
+    auto woken = [this] { return keeper_stop_ || keeper_poked_; };
+    if (due) {
+      keeper_wake_.wait_until(lock, *due, woken);
+    } else {
+      keeper_wake_.wait(lock, woken);
+    }
+    if (keeper_stop_) return;
+    keeper_poked_ = false;
+  }
 }
 
 bool X11Desktop::connected() { return connection_->alive(); }
@@ -79,7 +122,7 @@ void X11Desktop::fakeButton(unsigned button, bool press) {
 
 void X11Desktop::fakeKey(KeyCode code, bool press) {
   XTestFakeKeyEvent(display(), code, press ? True : False, CurrentTime);
-  keyboard_->noteStroke();
+  keyboard_->noteStroke(code, press);
 }
 
 void X11Desktop::mouseEvent(uint32_t flags, int32_t data) {
@@ -143,11 +186,11 @@ void X11Desktop::typeUnicode(char32_t codepoint) {
   XConvertCase(sym, &lower, &upper);
   // With Caps Lock on a letter key gives its other case, so Shift flips.
   if (lower != upper && (keyState(20) & 1)) shift = !shift;
-  KeyCode shift_code = XKeysymToKeycode(display(), XK_Shift_L);
-  if (shift && shift_code) fakeKey(shift_code, true);
+  std::optional<KeyCode> shift_key = shift ? keyboard_->shiftKey() : std::nullopt;
+  if (shift_key) fakeKey(*shift_key, true);
   fakeKey(key->code, true);
   fakeKey(key->code, false);
-  if (shift && shift_code) fakeKey(shift_code, false);
+  if (shift_key) fakeKey(*shift_key, false);
   XFlush(display());
 }
 
@@ -424,7 +467,7 @@ void X11Desktop::sendKey(Window window, int32_t vk, bool press) {
   Address(event.xkey, press ? KeyPress : KeyRelease, display(), window, connection_->root(), {1, 1}, modifiers);
   event.xkey.keycode = key->code;
   XSendEvent(display(), window, True, press ? KeyPressMask : KeyReleaseMask, &event);
-  keyboard_->noteStroke();
+  keyboard_->noteStroke(key->code, false);
   if (unsigned mask = ModifierMask(vk)) modifiers = press ? (modifiers | mask) : (modifiers & ~mask);
 }
 

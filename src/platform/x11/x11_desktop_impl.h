@@ -1,8 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/desktop.h"
 #include "platform/x11/x11_capture.h"
@@ -64,6 +66,11 @@ class X11Desktop : public Desktop {
   bool HasProperty(Window window, Atom property);
   // The window marked WM_STATE inside a window manager's frame; None.
   Window FindClient(Window frame, Atom wm_state);
+  // Called with `mutex_` held, after the keyboard changed the keymap.
+  void keymapChanged();
+  // The keeper's thread: gives the keys bound for texts back once they
+  // have rested.
+  void keepKeys();
 
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Clipboard> clipboard_;
@@ -75,6 +82,13 @@ class X11Desktop : public Desktop {
   bool xtest_ = false;
   // Modifier keys posted down to each window and not yet posted up.
   std::map<WindowHandle, unsigned> posted_modifiers_;
+  // The keeper, made when a key is first bound. It takes `mutex_` for its
+  // calls and never while holding `keeper_mutex_`.
+  std::mutex keeper_mutex_;
+  std::condition_variable keeper_wake_;
+  bool keeper_poked_ = false;
+  bool keeper_stop_ = false;
+  std::thread keeper_;
 };
 
 }  // namespace quillon::platform::x11
