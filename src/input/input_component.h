@@ -14,6 +14,16 @@ enum class InputMode : int32_t { Normal = 0, DD = 1, TianShi = 2, Dm = 3 };
 // "右键", "中键" and the action "单击", "双击", "按下", "放开", "上滚", "下滚".
 enum class Button { Left, Right, Middle };
 enum class ButtonAction { Click, DoubleClick, Press, Release, WheelUp, WheelDown };
+// A mouse action posted to a bound window, as "鼠标动作" rows and find
+// actions name it: the button "左键", "右键", "中键" (the wheel turns only
+// from the row's own "上滚" and "下滚"), the kind "单击", "双击", "按下",
+// "放开". A text the tables do not hold is Unnamed, which acts as the left
+// button and a click.
+enum class PostedButton : int32_t { Unnamed = 0, Left = 1, Right = 2, Middle = 3, WheelUp = 4, WheelDown = 5 };
+enum class PostedKind : int32_t { Unnamed = 0, Click = 1, DoubleClick = 2, Press = 3, Release = 4 };
+PostedButton ParsePostedButton(std::string_view text);
+PostedKind ParsePostedKind(std::string_view text);
+
 // A key action: "单击" clicks, "按下" presses, any other text releases.
 enum class KeyActionKind { Click, Press, Release };
 

@@ -27,6 +27,27 @@ std::optional<ButtonAction> ParseButtonAction(std::string_view text) {
   return std::nullopt;
 }
 
+PostedButton ParsePostedButton(std::string_view text) {
+  std::optional<Button> button = ParseButton(text);
+  if (!button) return PostedButton::Unnamed;
+  switch (*button) {
+    case Button::Left: return PostedButton::Left;
+    case Button::Right: return PostedButton::Right;
+    case Button::Middle: return PostedButton::Middle;
+  }
+  return PostedButton::Unnamed;
+}
+
+PostedKind ParsePostedKind(std::string_view text) {
+  switch (ParseButtonAction(text).value_or(ButtonAction::WheelUp)) {
+    case ButtonAction::Click: return PostedKind::Click;
+    case ButtonAction::DoubleClick: return PostedKind::DoubleClick;
+    case ButtonAction::Press: return PostedKind::Press;
+    case ButtonAction::Release: return PostedKind::Release;
+    default: return PostedKind::Unnamed;
+  }
+}
+
 KeyActionKind ParseKeyAction(std::string_view text) {
   if (text == "单击") return KeyActionKind::Click;
   if (text == "按下") return KeyActionKind::Press;
@@ -142,45 +163,43 @@ int64_t MakeLParam(platform::Point p) {
 
 }  // namespace
 
-void InputOps::PostMouseAction(WindowHandle window, int32_t x, int32_t y, int32_t button, int32_t kind) {
+void InputOps::PostMouseAction(WindowHandle window, int32_t x, int32_t y, PostedButton button, PostedKind kind) {
   using namespace platform;
   // The null handle stands for the desktop window.
   if (window == 0) window = desktop_.desktopWindow();
   int64_t point = PackPoint(x, y);
   auto screen_point = [&] { return MakeLParam(desktop_.clientToScreen(window, {x, y})); };
-  if (button == 4 || button == 5) {
-    desktop_.postMessage(window, kWmMouseWheel, button == 4 ? 0x780010u : 0xFF880010u, screen_point());
+  if (button == PostedButton::WheelUp || button == PostedButton::WheelDown) {
+    desktop_.postMessage(window, kWmMouseWheel, button == PostedButton::WheelUp ? 0x780010u : 0xFF880010u,
+                         screen_point());
     return;
   }
   desktop_.postMessage(window, kWmMouseMove, 2, point);
-  if (button == 0) button = 1;
-  if (kind == 0) kind = 1;
+  if (button == PostedButton::Unnamed) button = PostedButton::Left;
+  if (kind == PostedKind::Unnamed) kind = PostedKind::Click;
   struct Messages {
     uint32_t down, up, dblclk;
     uint64_t down_wparam, up_wparam;
   };
   Messages m;
-  if (button == 1) {
-    m = {kWmLButtonDown, kWmLButtonUp, kWmLButtonDblClk, 1, 0};
-  } else if (button == 2) {
-    m = {kWmRButtonDown, kWmRButtonUp, kWmRButtonDblClk, 2, 2};
-  } else if (button == 3) {
-    m = {kWmMButtonDown, kWmMButtonUp, kWmMButtonDblClk, 0x10, 0};
-  } else {
-    return;
+  switch (button) {
+    case PostedButton::Left: m = {kWmLButtonDown, kWmLButtonUp, kWmLButtonDblClk, 1, 0}; break;
+    case PostedButton::Right: m = {kWmRButtonDown, kWmRButtonUp, kWmRButtonDblClk, 2, 2}; break;
+    case PostedButton::Middle: m = {kWmMButtonDown, kWmMButtonUp, kWmMButtonDblClk, 0x10, 0}; break;
+    default: return;
   }
   switch (kind) {
-    case 1:
-    case 2:
+    case PostedKind::Click:
+    case PostedKind::DoubleClick:
       desktop_.postMessage(window, m.down, m.down_wparam, point);
       desktop_.postMessage(window, m.up, m.up_wparam, point);
-      if (kind == 2) desktop_.postMessage(window, m.dblclk, 0, point);
+      if (kind == PostedKind::DoubleClick) desktop_.postMessage(window, m.dblclk, 0, point);
       break;
-    case 3: desktop_.postMessage(window, m.down, m.down_wparam, point); break;
-    case 4: desktop_.postMessage(window, m.up, m.up_wparam, point); break;
+    case PostedKind::Press: desktop_.postMessage(window, m.down, m.down_wparam, point); break;
+    case PostedKind::Release: desktop_.postMessage(window, m.up, m.up_wparam, point); break;
     default: break;
   }
-  if (button == 2) {
+  if (button == PostedButton::Right) {
     desktop_.postMessage(window, kWmContextMenu, static_cast<uint32_t>(window), screen_point());
   }
 }

@@ -38,11 +38,10 @@ class InputOps {
   // "单击", "按下", anything else releases.
   void KeyAction(InputMode mode, int32_t key, std::string_view action, int32_t modifier);
 
-  // Button 1 left, 2 right, 3 middle, 4 wheel up, 5 wheel down (0 is 1);
-  // kind 1 click, 2 double click, 3 press, 4 release (0 is 1). A window of
-  // 0 stands for the desktop window. x and y are client pixels.
-  void PostMouseAction(platform::WindowHandle window, int32_t x, int32_t y, int32_t button, int32_t kind);
-  void PostMouseAction(platform::WindowHandle window, int32_t button, int32_t kind) {
+  // A window of 0 stands for the desktop window. x and y are client
+  // pixels.
+  void PostMouseAction(platform::WindowHandle window, int32_t x, int32_t y, PostedButton button, PostedKind kind);
+  void PostMouseAction(platform::WindowHandle window, PostedButton button, PostedKind kind) {
     PostMouseAction(window, 2, 2, button, kind);
   }
   void PostKeyAction(platform::WindowHandle window, int32_t key, std::string_view action, int32_t modifier);

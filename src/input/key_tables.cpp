@@ -117,13 +117,6 @@ std::string KeyCodeToName(int32_t code) {
   return it == names.end() ? std::string() : it->second;
 }
 
-int32_t MouseNameMap(std::string_view name) {
-  static const std::map<std::string, int32_t, std::less<>> map = {
-      {"左键", 1}, {"右键", 2}, {"中键", 3}, {"单击", 1}, {"双击", 2}, {"按下", 3}, {"放开", 4}};
-  auto it = map.find(name);
-  return it == map.end() ? 0 : it->second;
-}
-
 bool ShiftedSymbolContains(std::string_view character) {
   return ShiftedSymbols().find(character) != ShiftedSymbols().end();
 }

@@ -6,15 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/virtual_keys.h"
+
 namespace quillon::input {
 
-// Windows virtual-key codes used by the input code.
-inline constexpr int32_t kVkShift = 16;
-inline constexpr int32_t kVkControl = 17;
-inline constexpr int32_t kVkMenu = 18;  // Alt
-inline constexpr int32_t kVkCapital = 20;
-inline constexpr int32_t kVkTab = 9;
-inline constexpr int32_t kVkReturn = 13;
+using platform::kVkCapital;
+using platform::kVkControl;
+using platform::kVkMenu;
+using platform::kVkReturn;
+using platform::kVkShift;
+using platform::kVkTab;
 
 // Key display name ("A键", "回车键", "Ctrl键" ...) to virtual-key code; 0 for
 // a name the table does not hold.
@@ -25,11 +26,6 @@ int32_t KeyNameToCode(std::string_view name);
 // KeyNameToCode ("break键" is matched exactly, "capsLock键" has no space).
 // Both tables stay as they are because stored scripts hold these names.
 std::string KeyCodeToName(int32_t code);
-
-// Mouse button and action names: "左键" 1, "右键" 2, "中键" 3; "单击" 1,
-// "双击" 2, "按下" 3, "放开" 4. Any other text gives 0, which the
-// background mouse action treats like 1.
-int32_t MouseNameMap(std::string_view name);
 
 // Symbols typed with Shift on a digit key: "!" 49 ... ")" 48 ("*" is not
 // among them).

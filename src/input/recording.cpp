@@ -21,7 +21,6 @@ bool Near(Point a, Point b) { return std::abs(a.x - b.x) <= kNear && std::abs(a.
 
 const char* ButtonName(int32_t button) { return button == 1 ? "左键" : button == 2 ? "中键" : "右键"; }
 
-bool IsModifier(int32_t vk) { return (vk >= 0x10 && vk <= 0x12) || (vk >= 0xA0 && vk <= 0xA5) || vk == 0x14; }
 
 }  // namespace
 
@@ -178,7 +177,7 @@ void RecordingTranscriber::mouseAction(int32_t button, const char* action, const
 }
 
 void RecordingTranscriber::key(const TappedInput& input) {
-  if (options_.ignored_keys.count(input.vk) || IsModifier(input.vk)) return;
+  if (options_.ignored_keys.count(input.vk) || platform::IsModifierKey(input.vk)) return;
   bool shortcut = (input.modifiers & (TappedInput::kControl | TappedInput::kAlt)) != 0;
   if (!input.text.empty() && !shortcut) {
     flushClick();

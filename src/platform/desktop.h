@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/bmp_format.h"
+#include "platform/virtual_keys.h"
 
 namespace quillon::platform {
 
@@ -78,7 +79,7 @@ struct TappedInput {
   uint32_t time = 0;        // the server's clock, in milliseconds
   Point at;                 // where the pointer stands on the screen
   int32_t button = 0;       // 1 left, 2 middle, 3 right, 4 and 5 the wheel up and down
-  int32_t vk = 0;           // the key's virtual-key code; 0 when it has none
+  VirtualKey vk = 0;        // the key; 0 when it has no virtual-key code
   std::string text;         // what the key types with the modifiers held (UTF-8); empty for none
   uint32_t modifiers = 0;   // kShift | kControl | kAlt held when it happened
 
@@ -109,8 +110,8 @@ class Desktop {
   // code. keyState gives bit 0 for a toggled key (Caps Lock on) and bit 15
   // for a key held down, as GetKeyState does.
   virtual void mouseEvent(uint32_t flags, int32_t data) = 0;
-  virtual void keyEvent(int32_t vk, bool up) = 0;
-  virtual int32_t keyState(int32_t vk) = 0;
+  virtual void keyEvent(VirtualKey vk, bool up) = 0;
+  virtual int32_t keyState(VirtualKey vk) = 0;
   // Types one character, whatever the keyboard layout.
   virtual void typeUnicode(char32_t codepoint) = 0;
   // Told the characters a text is about to type with typeUnicode, in the
@@ -158,7 +159,7 @@ class Desktop {
   // states aside). `fired` is called with `id` on a thread of the
   // desktop's own whenever the key is pressed. False when another program
   // holds the key already.
-  virtual bool registerHotkey(int id, int32_t vk, std::function<void(int id)> fired) = 0;
+  virtual bool registerHotkey(int id, VirtualKey vk, std::function<void(int id)> fired) = 0;
 
   // The system clipboard as text; the empty text when it holds none.
   virtual std::string clipboardText() = 0;

@@ -121,9 +121,22 @@ TEST_F(Input, PostedMouseActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.button) + "/" + std::to_string(c.kind) + " at " + std::to_string(c.x));
     desktop.clearLog();
-    ops.PostMouseAction(c.window, c.x, c.y, c.button, c.kind);
+    ops.PostMouseAction(c.window, c.x, c.y, static_cast<PostedButton>(c.button), static_cast<PostedKind>(c.kind));
     EXPECT_EQ(desktop.log(), c.log);
   }
+}
+
+TEST(PostedMouseNames, ButtonsAndKindsAreReadOnce) {
+  EXPECT_EQ(ParsePostedButton("左键"), PostedButton::Left);
+  EXPECT_EQ(ParsePostedButton("右键"), PostedButton::Right);
+  EXPECT_EQ(ParsePostedButton("中键"), PostedButton::Middle);
+  EXPECT_EQ(ParsePostedButton("单击"), PostedButton::Unnamed);  // an action is no button
+  EXPECT_EQ(ParsePostedKind("单击"), PostedKind::Click);
+  EXPECT_EQ(ParsePostedKind("双击"), PostedKind::DoubleClick);
+  EXPECT_EQ(ParsePostedKind("按下"), PostedKind::Press);
+  EXPECT_EQ(ParsePostedKind("放开"), PostedKind::Release);
+  EXPECT_EQ(ParsePostedKind("上滚"), PostedKind::Unnamed);
+  EXPECT_EQ(ParsePostedKind("左键"), PostedKind::Unnamed);
 }
 
 TEST_F(Input, PostedKeyActions) {

@@ -39,15 +39,6 @@ TEST(KeyCodeToName, NamesMapBackExceptBreakAndCapsLock) {
   }
 }
 
-TEST(MouseNameMap, ButtonsAndActions) {
-  EXPECT_EQ(MouseNameMap("左键"), 1);
-  EXPECT_EQ(MouseNameMap("右键"), 2);
-  EXPECT_EQ(MouseNameMap("中键"), 3);
-  EXPECT_EQ(MouseNameMap("双击"), 2);
-  EXPECT_EQ(MouseNameMap("放开"), 4);
-  EXPECT_EQ(MouseNameMap("上滚"), 0);
-}
-
 TEST(ShiftedSymbolMap, DigitKeysOnly) {
   EXPECT_EQ(ShiftedSymbolLookup("!"), 49);
   EXPECT_EQ(ShiftedSymbolLookup("("), 57);

@@ -12,6 +12,8 @@
 
 #include "core/text/encoding.h"
 #include "input/input_ops.h"
+#include "platform/fake/fake_desktop.h"
+#include "platform/null/null_desktop.h"
 #include "support/images.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -382,8 +384,8 @@ TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
   upToMark(other, other_window);  // the pointer's arrival
   input::MissingComponent none;
   input::InputOps ops(*desktop, {&none, &none, &none});
-  ops.PostMouseAction(window, 10, 20, 1, 1);
-  ops.PostMouseAction(window, 30, 40, 2, 2);
+  ops.PostMouseAction(window, 10, 20, input::PostedButton::Left, input::PostedKind::Click);
+  ops.PostMouseAction(window, 30, 40, input::PostedButton::Right, input::PostedKind::DoubleClick);
   Lines mouse = events("");
   EXPECT_EQ(mouse, (Lines{"motion at 10,20 send=1", "button press 1 at 10,20 state=0x0 send=1",
                           "button release 1 at 10,20 state=0x100 send=1", "motion at 30,40 send=1",
@@ -503,7 +505,25 @@ TEST(X11Server, AServerThatGoesAwayEndsNothing) {
   EXPECT_FALSE(desktop->isWindow(desktop->desktopWindow() + 1));
   EXPECT_EQ(desktop->clipboardText(), "x");
   EXPECT_EQ(desktop->windowText(1), "");
+  EXPECT_EQ(desktop->windowFromPoint({1, 1}), kNoWindow);
   desktop.reset();  // returns: the spare key is not given back to nobody
+}
+
+// "No window" is one value, and no backend takes it for a window.
+TEST_F(X11, EveryBackendSaysNoWindowTheSameWay) {
+  NullDesktop null;
+  FakeDesktop fake;
+  std::unique_ptr<Desktop> x11 = OpenDesktop();
+  ASSERT_TRUE(x11);
+  EXPECT_EQ(null.windowFromPoint({1, 1}), kNoWindow);
+  EXPECT_EQ(null.desktopWindow(), kNoWindow);
+  for (Desktop* desktop : {static_cast<Desktop*>(&null), static_cast<Desktop*>(&fake), x11.get()}) {
+    EXPECT_FALSE(desktop->isWindow(kNoWindow));
+    EXPECT_EQ(desktop->windowRect(kNoWindow), std::nullopt);
+    EXPECT_EQ(desktop->windowText(kNoWindow), "");
+    EXPECT_EQ(desktop->captureWindow(kNoWindow), "");
+    EXPECT_NE(desktop->windowFromPoint({1, 1}), 0);  // never the null handle
+  }
 }
 
 }  // namespace

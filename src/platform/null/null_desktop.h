@@ -16,15 +16,15 @@ class NullDesktop : public Desktop {
   Size screenSize() override { return {}; }
   void mouseEvent(uint32_t, int32_t) override {}
   void keyEvent(int32_t, bool) override {}
-  int32_t keyState(int32_t) override { return 0; }
+  int32_t keyState(VirtualKey) override { return 0; }
   void typeUnicode(char32_t) override {}
   bool isWindow(WindowHandle) override { return false; }
   std::optional<Rect> windowRect(WindowHandle) override { return std::nullopt; }
   Point clientToScreen(WindowHandle, Point point) override { return point; }
-  WindowHandle windowFromPoint(Point) override { return 0; }
+  WindowHandle windowFromPoint(Point) override { return kNoWindow; }
   std::string windowText(WindowHandle) override { return {}; }
   std::string className(WindowHandle) override { return {}; }
-  WindowHandle desktopWindow() override { return 0; }
+  WindowHandle desktopWindow() override { return kNoWindow; }
   BmpImage captureScreen() override { return {}; }
   BmpImage captureWindow(WindowHandle) override { return {}; }
   BmpImage screenCaptureFallback(int32_t, int32_t, int) override { return {}; }

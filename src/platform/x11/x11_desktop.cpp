@@ -302,7 +302,7 @@ Point X11Desktop::clientToScreen(WindowHandle handle, Point point) {
 
 WindowHandle X11Desktop::windowFromPoint(Point point) {
   std::lock_guard lock(mutex_);
-  if (!connection_->alive()) return 0;
+  if (!connection_->alive()) return kNoWindow;
   ErrorTrap trap(display());
   Window root = connection_->root();
   Atom wm_state = XInternAtom(display(), "WM_STATE", False);
@@ -414,9 +414,9 @@ namespace {
 
 unsigned ModifierMask(int32_t vk) {
   switch (vk) {
-    case 16: return ShiftMask;
-    case 17: return ControlMask;
-    case 18: return Mod1Mask;
+    case kVkShift: return ShiftMask;
+    case kVkControl: return ControlMask;
+    case kVkMenu: return Mod1Mask;
     default: return 0;
   }
 }

@@ -321,8 +321,8 @@ int32_t ApplyFindResult(ScriptRunner& runner, input::InputOps& ops, int32_t row,
     case FindAction::Kind::Bookmark: return FindBookmark(rows, action.bookmark);
     case FindAction::Kind::Mouse:
       if (background) {
-        ops.PostMouseAction(runner.boundWindow(), at.x, at.y, input::MouseNameMap(action.button),
-                            input::MouseNameMap(action.action));
+        ops.PostMouseAction(runner.boundWindow(), at.x, at.y, input::ParsePostedButton(action.button),
+                            input::ParsePostedKind(action.action));
       } else {
         ops.MoveTo(runner.inputMode(), at.x, at.y);
         ops.MouseAction(runner.inputMode(), action.button, action.action);

@@ -78,11 +78,13 @@ class InputHandlers : public RowHandlers {
     int32_t y = p2.empty() ? cursor.y : ParseInt(p2);
     std::string what = button + action;
     if (what == "中键上滚" || what == "中键下滚") {
-      ops_.PostMouseAction(bound(), x, y, 3, 3);
-      ops_.PostMouseAction(bound(), x, y, what == "中键上滚" ? 4 : 5, 0);
-      ops_.PostMouseAction(bound(), x, y, 3, 4);
+      using input::PostedButton, input::PostedKind;
+      ops_.PostMouseAction(bound(), x, y, PostedButton::Middle, PostedKind::Press);
+      ops_.PostMouseAction(bound(), x, y, what == "中键上滚" ? PostedButton::WheelUp : PostedButton::WheelDown,
+                           PostedKind::Unnamed);
+      ops_.PostMouseAction(bound(), x, y, PostedButton::Middle, PostedKind::Release);
     } else {
-      ops_.PostMouseAction(bound(), x, y, input::MouseNameMap(button), input::MouseNameMap(action));
+      ops_.PostMouseAction(bound(), x, y, input::ParsePostedButton(button), input::ParsePostedKind(action));
     }
     return -1;
   }
