@@ -26,8 +26,6 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
   setModal(true);
 
   target_ = Named(new QLabel(this), "图片框_窗口鼠标", {8, 12, 32, 32});
-  target_->setPixmap(QPixmap(QStringLiteral(":/target.xpm")));
-  target_->installEventFilter(this);
   Named(new QLabel(QStringLiteral("标题"), this), "标题", {47, 8, 26, 24});
   title_ = Named(new QLineEdit(this), "编辑框_标题", {73, 12, 168, 24});
   Named(new QLabel(QStringLiteral("类名"), this), "类名", {48, 40, 26, 24});
@@ -35,9 +33,7 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
   Named(new QLabel(QStringLiteral("句柄"), this), "句柄", {47, 72, 26, 24});
   handle_ = Named(new QLineEdit(this), "编辑框_句柄", {73, 73, 168, 24});
   bind_ = Named(new QPushButton(QStringLiteral("获取"), this), "获取", {88, 104, 80, 24});
-  timer_ = new QTimer(this);
-  timer_->setObjectName(QStringLiteral("时钟1"));
-  connect(timer_, &QTimer::timeout, this, &WindowPicker::sample);
+  drag_ = new TargetDrag(target_, [this] { sample(); }, this);
   connect(bind_, &QPushButton::clicked, this, [this] {
     // The desktop itself shows while dragging, but rows cannot act on it.
     if (context_.picked_window != platform::kNoWindow && context_.picked_window == context_.session.desktop().desktopWindow()) {
@@ -62,46 +58,10 @@ void WindowPicker::showDetails(platform::WindowHandle window) {
   class_name_->setText(Cut(ToQString(context_.session.desktop().className(window)), 49));
 }
 
-void WindowPicker::startDrag() {
-  if (dragging_) return;
-  dragging_ = true;
-  target_->setPixmap(QPixmap(QStringLiteral(":/frame.xpm")));
-  QApplication::setOverrideCursor(QCursor(QPixmap(QStringLiteral(":/target_cursor.xpm")), 16, 16));
-  QCoreApplication::processEvents();
-  timer_->start(200);
-  target_->grabMouse();  // the release comes here wherever the cursor is
-}
-
-void WindowPicker::endDrag() {
-  if (!dragging_) return;
-  dragging_ = false;
-  timer_->stop();
-  target_->setPixmap(QPixmap(QStringLiteral(":/target.xpm")));
-  QApplication::restoreOverrideCursor();
-  QCoreApplication::processEvents();
-  target_->releaseMouse();
-}
-
 void WindowPicker::sample() {
   platform::Point at = context_.session.desktop().cursorPos();
   context_.picked_window = context_.session.desktop().windowFromPoint(at);
   showDetails(context_.picked_window);
-}
-
-bool WindowPicker::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == target_) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      startDrag();
-      return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      endDrag();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void PickWindow(EditorContext& context, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "ui/editor/editor_context.h"
+#include "ui/editor/target_drag.h"
 
 namespace quillon::ui {
 
@@ -20,15 +21,12 @@ class WindowPicker : public QDialog {
   WindowPicker(EditorContext& context, QWidget* parent = nullptr);
 
   QLabel* target() const { return target_; }
-  bool dragging() const { return dragging_; }
+  bool dragging() const { return drag_->dragging(); }
 
-  void startDrag();
-  void endDrag();
+  void startDrag() { drag_->start(); }
+  void endDrag() { drag_->end(); }
   // One sample of the window under the cursor (the timer's tick).
   void sample();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void showDetails(platform::WindowHandle window);
@@ -39,8 +37,7 @@ class WindowPicker : public QDialog {
   QLineEdit* class_name_;
   QLineEdit* handle_;
   QPushButton* bind_;
-  QTimer* timer_;
-  bool dragging_ = false;
+  TargetDrag* drag_;
 };
 
 // Opens the picker as a modal dialog and waits for it.

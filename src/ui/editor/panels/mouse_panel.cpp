@@ -13,9 +13,7 @@ using namespace panel;
 
 MousePanel::MousePanel(EditorContext& context, QWidget* parent) : EditorPanel(context, parent) {
   target_ = Named(new QLabel(this), "图片框_窗口鼠标", {8, 24, 32, 32});
-  target_->setPixmap(QPixmap(QStringLiteral(":/target.xpm")));
   target_->setToolTip(QStringLiteral("按住拖到屏幕上要取的点"));
-  target_->installEventFilter(this);
   Label(this, "鼠标坐标X:", {46, 24, 66, 20});
   x_ = Edit(this, "编辑框_鼠标坐标_X", {112, 23, 50, 22});
   Label(this, "鼠标坐标Y:", {46, 48, 66, 20});
@@ -65,9 +63,7 @@ MousePanel::MousePanel(EditorContext& context, QWidget* parent) : EditorPanel(co
   foreground_only_[3] = speed_label;
   foreground_only_[4] = relative;
 
-  timer_ = new QTimer(this);
-  timer_->setObjectName(QStringLiteral("时钟1"));
-  connect(timer_, &QTimer::timeout, this, &MousePanel::sample);
+  drag_ = new TargetDrag(target_, [this] { sample(); }, this);
   showVariant();
 }
 
@@ -76,24 +72,6 @@ void MousePanel::adjustTo(const QString&) { showVariant(); }
 void MousePanel::showVariant() {
   setCaption(QString::fromStdString(context_.selected_node_text));
   for (QWidget* control : foreground_only_) control->setVisible(!background());
-}
-
-void MousePanel::startPick() {
-  if (picking_) return;
-  picking_ = true;
-  target_->setPixmap(QPixmap(QStringLiteral(":/frame.xpm")));
-  QApplication::setOverrideCursor(QCursor(QPixmap(QStringLiteral(":/target_cursor.xpm")), 16, 16));
-  timer_->start(200);
-  target_->grabMouse();  // the release comes here wherever the pointer is
-}
-
-void MousePanel::endPick() {
-  if (!picking_) return;
-  picking_ = false;
-  timer_->stop();
-  target_->setPixmap(QPixmap(QStringLiteral(":/target.xpm")));
-  QApplication::restoreOverrideCursor();
-  target_->releaseMouse();
 }
 
 void MousePanel::sample() {
@@ -106,19 +84,6 @@ void MousePanel::sample() {
   }
   x_->setText(QString::number(at.x));
   y_->setText(QString::number(at.y));
-}
-
-bool MousePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == target_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (event->type() == QEvent::MouseButtonPress) {
-      startPick();
-    } else {
-      endPick();
-    }
-    return true;
-  }
-  return EditorPanel::eventFilter(watched, event);
 }
 
 }  // namespace quillon::ui

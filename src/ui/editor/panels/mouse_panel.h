@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "ui/editor/panel_table.h"
+#include "ui/editor/target_drag.h"
 
 namespace quillon::ui {
 
@@ -24,13 +25,8 @@ class MousePanel : public EditorPanel {
 
   // Picking a point with "图片框_窗口鼠标": pressed, then every 200 ms the
   // pointer's place goes into the boxes, until released.
-  void startPick();
-  void endPick();
   void sample();
-  bool picking() const { return picking_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool picking() const { return drag_->dragging(); }
 
  private:
   void showVariant();
@@ -46,8 +42,7 @@ class MousePanel : public EditorPanel {
   QLineEdit* random_x_;
   QLineEdit* random_y_;
   QWidget* foreground_only_[5];
-  QTimer* timer_;
-  bool picking_ = false;
+  TargetDrag* drag_;
 };
 
 }  // namespace quillon::ui
