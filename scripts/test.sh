@@ -48,15 +48,19 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 phase "build (clang, thread sanitizer: the runner, the row store, the input components, the list model, the X threads)"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TSAN=ON \
   -DQUILLON_BENCH=OFF >/dev/null
-race_tests=(core_tests runner_tests plugins_tests x11_tests ui_tests)
-cmake --build build-tsan --target "${race_tests[@]}" x11_probe
+# Each entry is a test program and what it is given; the main window's
+# class of the GUI tests is the one with threads of its own.
+race_tests=(core_tests runner_tests plugins_tests x11_tests "gui_tests MainWindowTest")
+cmake --build build-tsan --target core_tests runner_tests plugins_tests x11_tests gui_tests x11_probe
 phase "race checks"
 # Qt's own threads synchronise in ways the sanitizer cannot see; what Qt does
 # inside itself is left out, everything our code touches is checked.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp"
 race_check() {
-  QT_QPA_PLATFORM=xcb timeout 600 "build-tsan/bin/$1" >"build-tsan/$1.log" 2>&1 ||
-    { tail -n 80 "build-tsan/$1.log"; echo "race check $1 failed"; return 1; }
+  local log="build-tsan/${1// /.}.log"
+  # shellcheck disable=SC2086  # the entry's words are the program and its arguments
+  QT_QPA_PLATFORM=xcb timeout 600 build-tsan/bin/$1 >"$log" 2>&1 ||
+    { tail -n 80 "$log"; echo "race check $1 failed"; return 1; }
   echo "-- $1 passed"
 }
 in_parallel race_check "${race_tests[@]}"

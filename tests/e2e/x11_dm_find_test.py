@@ -12,7 +12,7 @@ import unittest
 
 import bmp
 import edb
-from xserver import Probe, Xvfb
+from xserver import OnXvfb, Probe
 
 RUN, FONT_TOOL, PROBE = "quillon-run", "quillon-font", "x11_probe"
 if len(sys.argv) > 3:
@@ -44,18 +44,7 @@ def scene(x, y):
             (33, 42): (0x11, 0x22, 0x33)}.get((x, y), (128, 128, 128))
 
 
-class X11DmFind(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.env = cls.xvfb.env(dict(os.environ, QUILLON_HOME=cls.temp.name))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.stop()
-        cls.temp.cleanup()
-
+class X11DmFind(OnXvfb):
     def project(self, rows):
         folder = tempfile.mkdtemp(dir=self.temp.name)
         edb.write_project(folder, rows)

@@ -10,7 +10,7 @@ import unittest
 
 import bmp
 import edb
-from xserver import Probe, Xvfb
+from xserver import OnXvfb, Probe
 
 RUN = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-run"
 PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else "x11_probe"
@@ -22,12 +22,10 @@ PICTURE_AT = (70, 50)
 PICTURE_SIZE = (24, 16)
 
 
-class X11Find(unittest.TestCase):
+class X11Find(OnXvfb):
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.env = cls.xvfb.env(dict(os.environ, QUILLON_HOME=cls.temp.name))
+        super().setUpClass()
         scene = bmp.noise(1)
         bmp.write(os.path.join(cls.temp.name, "scene.bmp"), 200, 150, scene)
         px, py = PICTURE_AT
@@ -41,8 +39,7 @@ class X11Find(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.shown.stop()
-        cls.xvfb.stop()
-        cls.temp.cleanup()
+        super().tearDownClass()
 
     def project(self, rows, background=False):
         folder = tempfile.mkdtemp(dir=self.temp.name)

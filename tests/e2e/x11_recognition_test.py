@@ -5,12 +5,11 @@ pictures named by their text."""
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import bmp
 import edb
-from xserver import Probe, Xvfb
+from xserver import OnXvfb, Probe
 
 RUN = sys.argv.pop(1) if len(sys.argv) > 3 else "quillon-run"
 PROBE = sys.argv.pop(1) if len(sys.argv) > 2 else "x11_probe"
@@ -51,12 +50,10 @@ def draw(text):
     return width, height, pixel
 
 
-class X11Recognition(unittest.TestCase):
+class X11Recognition(OnXvfb):
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.env = cls.xvfb.env(dict(os.environ, QUILLON_HOME=cls.temp.name))
+        super().setUpClass()
         cls.code = "40721"
         width, height, pixel = draw(cls.code)
         cls.size = (width, height)
@@ -66,8 +63,7 @@ class X11Recognition(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.shown.stop()
-        cls.xvfb.stop()
-        cls.temp.cleanup()
+        super().tearDownClass()
 
     def cds(self, *args, password="口令 1"):
         result = subprocess.run([CDS, *args, "--password-file", "-", "--iterations", "1000"],

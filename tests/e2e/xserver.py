@@ -8,6 +8,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 import edb
 
@@ -51,6 +52,22 @@ class Xvfb:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
+
+
+class OnXvfb(unittest.TestCase):
+    """Tests that share an Xvfb of their own and a temporary folder, which is
+    the program folder (QUILLON_HOME) of the programs they run in `env`."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.env = cls.xvfb.env(dict(os.environ, QUILLON_HOME=cls.temp.name))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+        cls.temp.cleanup()
 
 
 class Probe:

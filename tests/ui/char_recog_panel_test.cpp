@@ -23,7 +23,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "support/qt_test_main.h"
+#include "support/gui_tests.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/pictures.h"
@@ -82,6 +82,12 @@ class CharRecogPanelTest : public QObject, protected testing::ProgramRig {
   }
 
  private slots:
+  void initTestCase() {
+    // The password goes to memory, not to any secret store of the machine
+    // running the tests.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+  }
   void init() { freshRig(); }
 
   void cleanup() { window_.reset(); }
@@ -185,12 +191,6 @@ class CharRecogPanelTest : public QObject, protected testing::ProgramRig {
   }
 };
 
-int main(int argc, char** argv) {
-  // The password goes to memory, not to any secret store of the machine
-  // running the tests.
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  unsetenv("XDG_RUNTIME_DIR");
-  return quillon::testing::QtTestOnXvfb<CharRecogPanelTest>(argc, argv);
-}
+QUILLON_GUI_TEST(CharRecogPanelTest)
 
 #include "char_recog_panel_test.moc"

@@ -20,7 +20,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "support/qt_test_main.h"
+#include "support/gui_tests.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/shell/main_window.h"
@@ -322,8 +322,6 @@ class DmPanelsTest : public QObject, protected testing::ProgramRig {
   }
 };
 
-int main(int argc, char** argv) {
-  return quillon::testing::QtTestOnXvfb<DmPanelsTest>(argc, argv);
-}
+QUILLON_GUI_TEST(DmPanelsTest)
 
 #include "dm_panels_test.moc"

@@ -28,7 +28,7 @@
 #include "support/program_rig.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "support/qt_test_main.h"
+#include "support/gui_tests.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
@@ -979,8 +979,6 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
   }
 };
 
-int main(int argc, char** argv) {
-  return quillon::testing::QtTestOnXvfb<MainWindowTest>(argc, argv);
-}
+QUILLON_GUI_TEST(MainWindowTest)
 
 #include "main_window_test.moc"

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_desktop.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/gui_tests.h"
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/shell/main_window.h"
@@ -49,17 +50,6 @@ class ScreenFitTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  quillon::testing::XvfbProcess xvfb;
-  xvfb.start();
-  if (xvfb.display().empty()) {
-    std::fprintf(stderr, "Xvfb did not start\n");
-    return 1;
-  }
-  qputenv("QT_SCALE_FACTOR", "2");
-  QApplication app(argc, argv);
-  ScreenFitTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+QUILLON_GUI_TEST(ScreenFitTest)
 
 #include "screen_fit_test.moc"
