@@ -4,10 +4,6 @@
 #include "support/panel_rig.h"
 
 using namespace quillon;
-using testing::ClickProbe;
-using testing::Row;
-using testing::RowsText;
-using testing::Settings;
 
 class KeyboardPanelTest : public QObject, protected testing::PanelRig {
   Q_OBJECT

@@ -5,9 +5,7 @@
 #include "support/panel_rig.h"
 
 using namespace quillon;
-using testing::ClickProbe;
 using testing::Row;
-using testing::RowsText;
 using testing::Settings;
 
 class PanelRowsTest : public QObject, protected testing::PanelRig {

@@ -5,9 +5,6 @@
 #include "support/panel_rig.h"
 
 using namespace quillon;
-using testing::ClickProbe;
-using testing::Row;
-using testing::RowsText;
 using testing::Settings;
 
 class PicturePanelTest : public QObject, protected testing::PanelRig {

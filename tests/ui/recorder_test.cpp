@@ -5,9 +5,7 @@
 
 using namespace quillon;
 using testing::ClickProbe;
-using testing::Row;
 using testing::RowsText;
-using testing::Settings;
 
 class RecorderTest : public QObject, protected testing::PanelRig {
   Q_OBJECT
