@@ -14,6 +14,7 @@
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "runner/run_report.h"
 #include "runner/script_check.h"
 #include "runner/session.h"
 
@@ -128,7 +129,18 @@ int main(int argc, char** argv) {
   engine.Prepare();
   ScriptRunner& runner = engine.runner();
   if (options.bind) runner.setBoundWindow(*options.bind);
-  if (options.trace) runner.setTraceSink(StderrTrace());
+  RunReport report;
+  if (options.trace && options.report) {
+    TraceSink to_report = report.traceSink(), to_stderr = StderrTrace();
+    runner.setTraceSink([to_report, to_stderr](const RowTrace& row) {
+      to_report(row);
+      to_stderr(row);
+    });
+  } else if (options.report) {
+    runner.setTraceSink(report.traceSink());
+  } else if (options.trace) {
+    runner.setTraceSink(StderrTrace());
+  }
 
   g_runner = &runner;
   struct sigaction action {};
@@ -171,8 +183,34 @@ int main(int argc, char** argv) {
                : timed_out             ? kExitTimeout
                : g_signals.load() > 0  ? kExitStopped
                                        : kExitDone;
-  PrintRows(rows);
   bool finished = !runner.busy();
+  if (options.report) {
+    RunReport::Ending ending{!started          ? "refused"
+                             : display_lost    ? "display lost"
+                             : timed_out       ? "timeout"
+                             : g_signals.load() > 0 ? "stopped"
+                                                    : "done",
+                             status};
+    std::string project = std::filesystem::absolute(options.project_dir).lexically_normal().string();
+    bool written;
+    if (*options.report == "-") {
+      written = report.write(project, ending, rows, runner.variables(), [](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+      });
+    } else {
+      written = WriteFileAtomically(*options.report, [&](const ByteSink& write) {
+        return report.write(project, ending, rows, runner.variables(), write);
+      });
+    }
+    if (!written) std::cerr << "quillon-run: cannot write the report to " << *options.report << "\n";
+    if (*options.report == "-") {
+      std::fflush(stdout);
+      if (!finished || display_lost) _exit(status);
+      g_runner = nullptr;
+      return status;
+    }
+  }
+  PrintRows(rows);
   if (options.variables) {
     if (finished) {
       PrintVariables(runner.variables());

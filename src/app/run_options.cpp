@@ -49,6 +49,10 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       const std::string* text = value();
       options.bind = text ? ParseWindow(*text) : std::nullopt;
       if (!options.bind) return {std::nullopt, "--bind needs a decimal window id"};
+    } else if (arg == "--report") {
+      const std::string* text = value();
+      if (!text || text->empty()) return {std::nullopt, "--report needs a file name, or - for standard output"};
+      options.report = *text;
     } else if (arg == "--timeout") {
       const std::string* text = value();
       options.timeout_seconds = text ? ParseSeconds(*text) : std::nullopt;

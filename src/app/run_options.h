@@ -8,7 +8,8 @@
 namespace quillon {
 
 inline constexpr const char* kRunUsage =
-    "usage: quillon-run [--bind WINDOW] [--timeout SECONDS] [--variables] [--trace] PROJECT_DIR\n"
+    "usage: quillon-run [--bind WINDOW] [--timeout SECONDS] [--variables] [--trace] [--report FILE]\n"
+    "                   PROJECT_DIR\n"
     "       quillon-run --check PROJECT_DIR\n"
     "  Runs the script of PROJECT_DIR/脚本.edb to its end, then prints every row\n"
     "  as eight tab-separated columns.\n"
@@ -17,6 +18,9 @@ inline constexpr const char* kRunUsage =
     "  --variables         also print the variables, as name=value after a line --\n"
     "  --trace             write one line per executed row to stderr: what it did,\n"
     "                      where it jumped, how long it took, and why a search failed\n"
+    "  --report FILE       write the run's outcome as one JSON document to FILE (- for\n"
+    "                      standard output, which then holds nothing else): how it\n"
+    "                      ended, the rows, the variables and the trace\n"
     "  --check             do not run: print what would go wrong in the script, one\n"
     "                      \"row N: text\" a line (exit status 5 when there is any)\n";
 
@@ -26,6 +30,7 @@ struct RunOptions {
   bool variables = false;
   bool trace = false;
   bool check = false;
+  std::optional<std::string> report;  // "-" for standard output
   bool help = false;
   std::string project_dir;
 };

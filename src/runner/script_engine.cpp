@@ -49,8 +49,9 @@ void ScriptEngine::Prepare() {
 }
 
 TraceSink StderrTrace() {
-  return [](std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  return [](const RowTrace& row) {
+    std::string line = row.line();
+    std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
   };
 }

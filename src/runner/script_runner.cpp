@@ -172,6 +172,7 @@ std::optional<int32_t> ScriptRunner::runRow(int32_t row) {
   if (!trace_ && !keep_stats_) return handler ? callHandler(*handler, row, command) : -1;
 
   row_note_.clear();
+  row_why_.clear();
   auto start = std::chrono::steady_clock::now();
   std::optional<int32_t> next = handler ? callHandler(*handler, row, command) : -1;
   auto took = std::chrono::steady_clock::now() - start;
@@ -204,30 +205,37 @@ std::optional<int32_t> ScriptRunner::callHandler(const CommandHandler& handler, 
   return std::nullopt;
 }
 
+std::string RowTrace::line() const {
+  std::string text = "row " + std::to_string(int64_t{row} + 1) + " " + command + ": " + result;
+  if (!why.empty()) text += ": " + why;
+  if (jump) text += (result.empty() && why.empty() ? "" : ", ") + std::string("jump to row ") + std::to_string(int64_t{*jump} + 1);
+  char time[32];
+  std::snprintf(time, sizeof time, " (%.2f ms)", milliseconds);
+  return text + time;
+}
+
 void ScriptRunner::traceRow(int32_t row, const std::string& command, std::optional<int32_t> next,
                             std::chrono::steady_clock::duration took, bool known) {
-  std::string line = "row " + std::to_string(int64_t{row} + 1) + " ";
+  RowTrace trace;
+  trace.row = row;
   if (command.empty()) {
     std::string bookmark = rows_.text(row, kBookmarkColumn);
-    line += bookmark.empty() ? "(empty row)" : "(bookmark " + bookmark + ")";
+    trace.command = bookmark.empty() ? "(empty row)" : "(bookmark " + bookmark + ")";
   } else {
-    line += command;
+    trace.command = command;
   }
-  std::string outcome = row_note_;
-  if (!known && !command.empty()) outcome = "no such command, nothing done";
-  if (next && *next >= 0) {
-    outcome += (outcome.empty() ? "" : ", ") + std::string("jump to row ") + std::to_string(int64_t{*next} + 1);
-  }
-  if (outcome.empty()) outcome = "done";
-  char time[32];
-  std::snprintf(time, sizeof time, " (%.2f ms)", std::chrono::duration<double, std::milli>(took).count());
-  line += ": " + outcome + time;
-  trace_(line);
+  trace.result = std::move(row_note_);
+  trace.why = std::move(row_why_);
+  if (!known && !command.empty()) trace.result = "no such command, nothing done";
+  if (next && *next >= 0) trace.jump = *next;
+  if (trace.result.empty() && !trace.jump) trace.result = "done";
+  trace.milliseconds = std::chrono::duration<double, std::milli>(took).count();
+  trace_(trace);
 }
 
 void ScriptRunner::rowFailed(int32_t row, const std::string& command, std::string_view what) {
   // The run stops; the rows and everything else stay as they are.
-  if (trace_) row_note_ = "failed: " + std::string(what);
+  traceNote("failed", std::string(what));
   std::string number = std::to_string(int64_t{row} + 1);
   std::fprintf(stderr, "quillon: row %s (%s) failed: %.*s; the run stops\n", number.c_str(), command.c_str(),
                static_cast<int>(what.size()), what.data());

@@ -33,9 +33,22 @@ class RunObserver {
   virtual void captionChanged(std::string_view caption) = 0;
 };
 
-// Receives the trace of a run, one line per executed row ("row 3 找图: not
-// found: no file data/a.bmp (0.21 ms)"), on the run's worker thread.
-using TraceSink = std::function<void(std::string_view line)>;
+// One executed row as the trace tells it.
+struct RowTrace {
+  int32_t row = 0;             // from 0
+  std::string command;         // "(bookmark x)" or "(empty row)" for rows without one
+  std::string result;          // what came of it: "done", "found at 3,4", "not found" ...
+  std::string why;             // why, where the row knows it: "no file data/a.bmp"
+  std::optional<int32_t> jump;  // the row it jumped to, from 0
+  double milliseconds = 0;
+  // "row 4 找图: not found: no file data/a.bmp (0.21 ms)", rows counted
+  // from 1.
+  std::string line() const;
+};
+
+// Receives the trace of a run, one entry per executed row, on the run's
+// worker thread.
+using TraceSink = std::function<void(const RowTrace& row)>;
 
 // Plays the current script on a worker thread of its own, one row after the
 // other, following the jumps the handlers return.
@@ -139,11 +152,13 @@ class ScriptRunner {
   VariableStore& variables() { return variables_; }
   const VariableStore& variables() const { return variables_; }
 
-  // The trace, the worker only: whether a trace is kept, and the reason or
-  // result the current row's line gives (a find that failed says why).
+  // The trace, the worker only: whether a trace is kept, and what came of
+  // the current row and why (a find that failed says why).
   bool tracing() const { return static_cast<bool>(trace_); }
-  void traceNote(std::string note) {
-    if (trace_) row_note_ = std::move(note);
+  void traceNote(std::string result, std::string why = {}) {
+    if (!trace_) return;
+    row_note_ = std::move(result);
+    row_why_ = std::move(why);
   }
 
   RowStore& rows() { return rows_; }
@@ -182,7 +197,7 @@ class ScriptRunner {
   std::atomic<platform::WindowHandle> bound_window_{platform::kNoWindow};
   std::atomic<input::InputMode> input_mode_{input::InputMode::Normal};
   VariableStore variables_;
-  std::string row_note_;
+  std::string row_note_, row_why_;
 
   std::atomic<bool> pause_{false};   // asked for
   std::atomic<bool> paused_{false};  // the worker waits

@@ -1,6 +1,7 @@
 """End-to-end runs of quillon-run on projects written by an independent
 writer of the script file format (edb.py)."""
 
+import json
 import os
 import random
 import signal
@@ -238,6 +239,37 @@ class QuillonRun(unittest.TestCase):
         folder = os.path.join(self.temp.name, "bare")
         os.makedirs(folder)
         self.assertEqual(self.run_tool(folder)[:2], (0, ""))
+
+    def test_report_tells_how_the_run_went_as_json(self):
+        folder = self.project([["top"], ["", "变量赋值", "x", "你好\t\"q\""], ["", "累加判断", "2", "<", "假", "top"],
+                               ["", "找图", "gone.bmp", "B90-0,0,0,0"]])
+        out = os.path.join(self.temp.name, "report.json")
+        code, stdout, _ = self.run_tool("--report", out, folder)
+        self.assertEqual(code, 0)
+        self.assertEqual(len(stdout.split("\n")), 5)  # the rows' table as without a report
+        with open(out, encoding="utf-8") as f:
+            report = json.load(f)
+        code, stdout, _ = self.run_tool("--report", "-", folder)
+        self.assertEqual(json.loads(stdout)["rows"], report["rows"])  # standard output holds the document only
+        self.assertEqual(report["version"], 1)
+        self.assertEqual(report["project"], os.path.realpath(folder))
+        self.assertEqual(report["exit"], {"reason": "done", "status": 0})
+        self.assertEqual([(r["row"], r["command"], r["output"]) for r in report["rows"]],
+                         [(1, "", ""), (2, "变量赋值", ""), (3, "累加判断", "2"), (4, "找图", "")])
+        self.assertEqual(report["rows"][3]["parameters"], ["gone.bmp", "B90-0,0,0,0", "", "", ""])
+        self.assertEqual(report["variables"], {"x": "你好\t\"q\""})
+        self.assertEqual(report["trace_omitted"], 0)
+        trace = [(t["row"], t["result"], t["why"], t["jump"]) for t in report["trace"]]
+        self.assertEqual(trace, [(1, "done", "", None), (2, "done", "", None), (3, "", "", 1), (1, "done", "", None),
+                                 (2, "done", "", None), (3, "done", "", None),
+                                 (4, "not found", "no file data/gone.bmp", None)])
+        self.assertTrue(all(t["milliseconds"] >= 0 for t in report["trace"]))
+
+        # A run that was stopped says so.
+        folder = self.project([["", "等待", "30", "秒"]], name="long")
+        code, stdout, _ = self.run_tool("--timeout", "0.3", "--report", "-", folder)
+        self.assertEqual(code, 3)
+        self.assertEqual(json.loads(stdout)["exit"], {"reason": "timeout", "status": 3})
 
 
 if __name__ == "__main__":

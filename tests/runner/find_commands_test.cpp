@@ -75,7 +75,7 @@ TEST_F(Find, ASearchGivenUpForAStopActsOnNothing) {
   // search gives up at its first look at it. A given-up search neither
   // takes the success action nor jumps to the failure bookmark.
   std::vector<std::string> lines;
-  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line); });
+  runner.setTraceSink([&](const RowTrace& row) { lines.push_back(row.line()); });
   for (const char* query : {"A-0,0,0,0", "B90-0,0,0,0", "C90-0,0,0,0", "D90-0,0,0,0"}) {
     SCOPED_TRACE(query);
     script({Row({"", "找图", "p.bmp", query, "鼠标移动;偏移:0,0;", "书签:miss"}), Row({"miss"})});
@@ -96,7 +96,10 @@ TEST_F(Find, ADmSearchGivenUpForAStopActsOnNothing) {
   dm.text_at = {7, 8};
   dm.during_search = [&] { runner.StopRun(); };
   std::vector<std::string> lines;
-  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  runner.setTraceSink([&](const RowTrace& row) {
+    std::string line = row.line();
+    lines.push_back(line.substr(0, line.rfind(" (")));
+  });
   const std::vector<ScriptRow> rows = {
       Row({"", "找图", "p.bmp", "M90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:miss"}),
       Row({"", "找色", "ff0000", "90-0,0,0,0", "鼠标移动;偏移:0,0;", "书签:miss"}),
@@ -288,7 +291,10 @@ TEST_F(Find, RecognitionLoadsIntoAVariableAndReadsTheScreen) {
 
 TEST_F(Find, TraceSaysWhyASearchFailed) {
   std::vector<std::string> lines;
-  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  runner.setTraceSink([&](const RowTrace& row) {
+    std::string line = row.line();
+    lines.push_back(line.substr(0, line.rfind(" (")));
+  });
   std::ofstream(home / "data" / "bad.bmp", std::ios::binary) << "not a picture";
   desktop.setCursorPos(1, 1);
   script({
@@ -321,7 +327,10 @@ TEST_F(Find, TraceSaysWhenTheDmComponentCannotReadThePicture) {
   // picture, not a picture missing from the screen.
   dm.ready = true;
   std::vector<std::string> lines;
-  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line.substr(0, line.rfind(" ("))); });
+  runner.setTraceSink([&](const RowTrace& row) {
+    std::string line = row.line();
+    lines.push_back(line.substr(0, line.rfind(" (")));
+  });
   std::ofstream(home / "data" / "bad.bmp", std::ios::binary) << "not a picture";
   script({Row({"", "找图", "bad.bmp", "M90-0,0,0,0"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0"})});
   run();

@@ -225,7 +225,7 @@ std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
 
 TEST_F(Loop, TraceGivesEveryRowItsOutcomeAndTime) {
   std::vector<std::string> lines;
-  runner.setTraceSink([&](std::string_view line) { lines.emplace_back(line); });
+  runner.setTraceSink([&](const RowTrace& row) { lines.push_back(row.line()); });
   runner.commands().add("throw", [](int32_t) -> int32_t { throw std::runtime_error("boom"); });
   script({Row({"top"}), Row({"", "累加判断", "2", "<", "假", "top"}), Row({}), Row({"", "no such"}),
           Row({"", "DD字符输入", "v"}), Row({"", "throw"}), Row({"", "等待", "1", "毫秒"})});

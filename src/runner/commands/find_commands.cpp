@@ -105,7 +105,7 @@ class FindHandlers : public RowHandlers {
       if (found.found()) {
         runner_.traceNote("found at " + std::to_string(found.x) + "," + std::to_string(found.y));
       } else if (!why_.empty()) {
-        runner_.traceNote("not found: " + why_);
+        runner_.traceNote("not found", why_);
       } else {
         runner_.traceNote(background ? "not found in the bound window" : "not found on the screen");
       }
@@ -272,7 +272,7 @@ class RecognitionHandlers : public RowHandlers {
     if (range_text != "0,0,0,0") {
       std::optional<SearchRange> range = ParseSearchRange(range_text);
       if (!range) {
-        runner_.traceNote("refused: malformed range \"" + range_text + "\"");
+        runner_.traceNote("refused", "malformed range \"" + range_text + "\"");
         setOutput(row, "范围出错");
         return -1;
       }

@@ -145,7 +145,7 @@ class InputHandlers : public RowHandlers {
     if (c && (c->enabled() || c->enable())) {
       runner_.setInputMode(new_mode);
     } else {
-      runner_.traceNote(std::string("refused: ") + failure);
+      runner_.traceNote("refused", failure);
       runner_.dialogs().message("", failure);
     }
     return -1;

@@ -74,9 +74,10 @@ void RunWatch::prepareRun() {
     std::lock_guard lock(lines_mutex_);
     lines_.clear();
   }
-  runner_.setTraceSink([this](std::string_view line) {
+  runner_.setTraceSink([this](const RowTrace& row) {
+    std::string line = row.line();
     std::lock_guard lock(lines_mutex_);
-    lines_.emplace_back(line);
+    lines_.push_back(std::move(line));
   });
   runner_.keepRowStats(true);
 }
