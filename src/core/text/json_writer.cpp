@@ -23,31 +23,35 @@ void JsonWriter::separate() {
   }
 }
 
-JsonWriter& JsonWriter::beginObject() {
+void JsonWriter::open(char bracket) {
   separate();
-  buffer_ += '{';
+  buffer_ += bracket;
   first_.push_back(true);
+}
+
+void JsonWriter::close(char bracket) {
+  buffer_ += bracket;
+  if (!first_.empty()) first_.pop_back();
+  if (buffer_.size() >= kPiece) flush();
+}
+
+JsonWriter& JsonWriter::beginObject() {
+  open('{');
   return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-  buffer_ += '}';
-  if (!first_.empty()) first_.pop_back();
-  if (buffer_.size() >= kPiece) flush();
+  close('}');
   return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
-  separate();
-  buffer_ += '[';
-  first_.push_back(true);
+  open('[');
   return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-  buffer_ += ']';
-  if (!first_.empty()) first_.pop_back();
-  if (buffer_.size() >= kPiece) flush();
+  close(']');
   return *this;
 }
 

@@ -40,6 +40,8 @@ class JsonWriter {
 
  private:
   void separate();
+  void open(char bracket);
+  void close(char bracket);
   void text(std::string_view text);
 
   std::function<bool(std::string_view)> sink_;
