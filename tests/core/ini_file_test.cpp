@@ -1,6 +1,8 @@
 #include "core/text/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -110,6 +112,32 @@ TEST(IniFile, MissingFileOrFolder) {
   EXPECT_EQ(file.read("a", "k", "800"), "800");
   EXPECT_FALSE(file.write("a", "k", "v"));
   EXPECT_FALSE(std::filesystem::exists(folder / "none"));
+}
+
+// Two programs (two instances sharing a program folder) writing keys of one
+// file at once: every key of both is there afterwards.
+TEST(IniFile, TwoProgramsWritingAtOnceLoseNothing) {
+  testing::TempFolder folder;
+  IniFile file(folder / "脚本配置.ini");
+  constexpr int kKeys = 150;
+  auto write = [&](const char* who) {
+    for (int i = 0; i < kKeys; ++i) file.write("窗口", std::string(who) + std::to_string(i), "v");
+  };
+  pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    write("b");
+    ::_exit(0);
+  }
+  write("a");
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int missing = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    for (const char* who : {"a", "b"}) missing += file.read("窗口", who + std::to_string(i)) != "v";
+  }
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

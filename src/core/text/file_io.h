@@ -33,6 +33,20 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::function<
 // it (the hidden names above, no longer locked by a writer). Silent.
 void RemoveStaleTemporaries(const std::filesystem::path& path);
 
+// Holds an exclusive lock on a folder while it lives (flock on the folder
+// itself, so no file is left behind): programs that read, change and write
+// back a file of the folder take turns. Without the folder, nothing is held.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 bool IsDirectory(const std::filesystem::path& path);
 bool IsRegularFile(const std::filesystem::path& path);
 

@@ -168,6 +168,9 @@ std::string IniFile::read(std::string_view section, std::string_view key, std::s
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+  // Another program (a second instance) may write another key of the file
+  // at the same time: the file is read, changed and written back in turn.
+  FolderLock lock(path_.parent_path());
   FileBytes file = ReadFileBytes(path_);
   std::error_code ec;
   if (!file.bytes && std::filesystem::exists(path_, ec)) return false;  // there but unreadable

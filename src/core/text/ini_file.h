@@ -55,7 +55,8 @@ class IniDocument {
 
 // A profile file on disk, read and written key by key. Every call reads the
 // file anew; a write replaces the file in one step, creating it when it is
-// missing (its folder must exist).
+// missing (its folder must exist). Writes of several programs to one file
+// take turns, so none loses a key another wrote.
 class IniFile {
  public:
   explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
