@@ -37,8 +37,10 @@ void TargetDrag::end() {
 }
 
 bool TargetDrag::eventFilter(QObject* watched, QEvent* event) {
+  // The type is looked at first: the target sends events while it is being
+  // destroyed, when it is no longer a label.
   bool press = event->type() == QEvent::MouseButtonPress, release = event->type() == QEvent::MouseButtonRelease;
-  if (watched == target_ && (press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if ((press || release) && watched == target_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     press ? start() : end();
     return true;
   }
