@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever building, running and testing Quillon
 # needs and this machine does not have yet. Does nothing when all is there.
+# With --runtime: only what the headless programs (quillon-run and the vision
+# bridge) need to run, as the container image takes it.
 set -euo pipefail
+
+runtime_packages=(
+  libqt6core6 libqt6gui6 libqt6dbus6
+  libopencv-core406 libopencv-imgproc406 libopencv-imgcodecs406 libopencv-highgui406 libopencv-ml406
+  libopencv-objdetect406 libopencv-photo406 libopencv-video406 libopencv-videoio406 libopencv-calib3d406
+  libopencv-features2d406 libopencv-dnn406 libopencv-flann406
+  libx11-6 libxtst6 libxext6 libxcomposite1 libxcb1 libxcb-shm0 libfreetype6 libfontconfig1 libssl3
+  libtesseract5 tesseract-ocr-eng tesseract-ocr-chi-sim
+  xvfb fonts-wqy-microhei fonts-dejavu-core
+)
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
@@ -27,7 +39,9 @@ packages=(
   libssl-dev                         # recognition libraries are sealed with libcrypto
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim   # engine libraries read text with Tesseract
   libsecret-1-dev                    # the recognition test's password in the desktop's secret store
+  podman runc mmdebstrap python3-yaml   # the container image's test and the Kubernetes example's
 )
+[ "${1:-}" = "--runtime" ] && packages=("${runtime_packages[@]}")
 
 missing=()
 for package in "${packages[@]}"; do

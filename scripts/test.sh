@@ -35,6 +35,8 @@ phase "build (g++)"
 ./scripts/build.sh
 phase "tests"
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+phase "the container image (skips where containers cannot run)"
+./tests/container/container_test.sh
 
 phase "build (clang, address and undefined-behaviour sanitizers, fuzzers)"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

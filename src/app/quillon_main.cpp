@@ -7,6 +7,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "control/control_bus.h"
+#include "control/control_client.h"
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
@@ -18,6 +20,8 @@
 #include "vision/bridge_loader.h"
 
 int main(int argc, char** argv) {
+  // "quillon ctl ...": a command to a running Quillon, no window.
+  if (argc > 1 && std::string_view(argv[1]) == "ctl") return quillon::control::RunControlCommand(argc - 2, argv + 2);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillon"));
   quillon::ui::InstallChineseTranslations(app);
@@ -34,6 +38,10 @@ int main(int argc, char** argv) {
   quillon::Session session(desktop, dialogs, quillon::ProgramFolder());
   quillon::ui::MainWindow window(session);
   dialogs.setParent(&window);
+  // On the session bus, when there is one: the control interface, and the
+  // global keys held by the first instance for all.
+  std::unique_ptr<quillon::control::ControlBus> bus = quillon::control::ControlBus::Join(session, window, true);
+  if (bus) window.setControlBus(bus.get());
   // QUILLON_TRACE=1 writes the trace of every run to standard error.
   if (const char* trace = std::getenv("QUILLON_TRACE"); trace && *trace && std::string_view(trace) != "0") {
     window.setDefaultTrace(quillon::StderrTrace());

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
 #include "platform/x11/x11_desktop.h"
+#include "control/control_bus.h"
 #include "runner/run_report.h"
 #include "runner/script_check.h"
 #include "runner/session.h"
@@ -56,6 +59,38 @@ std::unique_ptr<quillon::platform::Desktop> OpenDesktop() {
   }
   return std::make_unique<quillon::platform::NullDesktop>();
 }
+
+// What the control interface may do to a headless run: stop, pause and step
+// it, and bind its window; it cannot start another.
+class HeadlessControl : public quillon::control::ControlTarget {
+ public:
+  explicit HeadlessControl(quillon::ScriptRunner& runner) : runner_(runner) {}
+  bool start() override { return false; }
+  void stop() override {
+    stopped_ = true;
+    runner_.StopRun();
+  }
+  // Whether the run was stopped from outside.
+  bool stopped() const { return stopped_; }
+  void pauseOrResume() override {
+    if (runner_.paused()) {
+      runner_.Resume();
+    } else {
+      runner_.Pause();
+    }
+  }
+  void stepOnce() override {
+    if (runner_.paused()) runner_.Step();
+  }
+  bool bind(quillon::platform::WindowHandle window) override {
+    runner_.setBoundWindow(window);
+    return true;
+  }
+
+ private:
+  quillon::ScriptRunner& runner_;
+  bool stopped_ = false;
+};
 
 void PrintRows(const quillon::RowStore& rows) {
   // Read where the rows lie, not copied out first: a script may have a
@@ -149,6 +184,20 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
+  // The control interface is served between the looks at the run below.
+  std::unique_ptr<QCoreApplication> app;
+  HeadlessControl control_target(runner);
+  std::unique_ptr<control::ControlBus> control;
+  if (options.control) {
+    static int qt_argc = 1;
+    app = std::make_unique<QCoreApplication>(qt_argc, argv);
+    control = control::ControlBus::Join(session, control_target, false);
+    if (control) {
+      std::cerr << "quillon-run: instance " << control->instance() << " on the session bus\n";
+    } else {
+      std::cerr << "quillon-run: no session bus; --control does nothing\n";
+    }
+  }
   bool started = engine.StartRun();
   bool timed_out = false, display_lost = false;
   if (started) {
@@ -159,7 +208,8 @@ int main(int argc, char** argv) {
                         : Clock::time_point::max();
     // The run ends by itself, or is stopped when the time is up, a signal
     // came or the X server went away.
-    while (!runner.waitUntilIdle(std::chrono::milliseconds(50))) {
+    while (!runner.waitUntilIdle(std::chrono::milliseconds(control ? 10 : 50))) {
+      if (control) QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
       timed_out = Clock::now() >= deadline;
       display_lost = !desktop->connected();
       if (timed_out || display_lost || g_signals.load() > 0) {
@@ -178,18 +228,19 @@ int main(int argc, char** argv) {
     std::cerr << "quillon-run: X 服务器连接已断开 (the X server went away); the run was stopped\n";
   }
 
-  int status = !started                ? kExitRefused
-               : display_lost          ? kExitDisplayLost
-               : timed_out             ? kExitTimeout
-               : g_signals.load() > 0  ? kExitStopped
-                                       : kExitDone;
+  bool stopped = g_signals.load() > 0 || control_target.stopped();
+  int status = !started       ? kExitRefused
+               : display_lost ? kExitDisplayLost
+               : timed_out    ? kExitTimeout
+               : stopped      ? kExitStopped
+                              : kExitDone;
   bool finished = !runner.busy();
   if (options.report) {
     RunReport::Ending ending{!started          ? "refused"
                              : display_lost    ? "display lost"
                              : timed_out       ? "timeout"
-                             : g_signals.load() > 0 ? "stopped"
-                                                    : "done",
+                             : stopped         ? "stopped"
+                                               : "done",
                              status};
     std::string project = std::filesystem::absolute(options.project_dir).lexically_normal().string();
     bool written;

@@ -43,6 +43,8 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       options.variables = true;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--control") {
+      options.control = true;
     } else if (arg == "--check") {
       options.check = true;
     } else if (arg == "--bind") {

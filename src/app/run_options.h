@@ -18,6 +18,8 @@ inline constexpr const char* kRunUsage =
     "  --variables         also print the variables, as name=value after a line --\n"
     "  --trace             write one line per executed row to stderr: what it did,\n"
     "                      where it jumped, how long it took, and why a search failed\n"
+    "  --control           offer the control interface on the session bus while the run\n"
+    "                      goes on (quillon ctl stop|pause|step|status --instance N)\n"
     "  --report FILE       write the run's outcome as one JSON document to FILE (- for\n"
     "                      standard output, which then holds nothing else): how it\n"
     "                      ended, the rows, the variables and the trace\n"
@@ -30,6 +32,7 @@ struct RunOptions {
   bool variables = false;
   bool trace = false;
   bool check = false;
+  bool control = false;
   std::optional<std::string> report;  // "-" for standard output
   bool help = false;
   std::string project_dir;

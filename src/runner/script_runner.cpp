@@ -124,6 +124,7 @@ void ScriptRunner::run() {
   if (n > 0) {
     setCaption("运行中");
     while (running() && i >= 0 && i < n) {
+      current_row_.store(i, std::memory_order_relaxed);
       if (int32_t delay = globalDelay(); delay > 0) PumpingWait(delay);
       {
         std::lock_guard lock(pause_mutex_);
@@ -158,6 +159,7 @@ void ScriptRunner::run() {
   }
 
   run_flag_.store(0, std::memory_order_relaxed);
+  current_row_.store(-1, std::memory_order_relaxed);
   setCaption("已停止");
   {
     std::lock_guard lock(idle_mutex_);

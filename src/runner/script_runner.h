@@ -99,6 +99,9 @@ class ScriptRunner {
   void Resume();
   void Step();
   bool paused() const { return paused_.load(std::memory_order_relaxed); }
+  // Any thread: the row the run is at (running it, or paused before it),
+  // from 0; -1 when no run goes on.
+  int32_t currentRow() const { return current_row_.load(std::memory_order_relaxed); }
   // Rows (from 0) a run pauses before; any thread.
   void setBreakpoints(std::set<int32_t> rows);
   // The worker, inside a row that takes long (a wait): waits while the run
@@ -207,6 +210,7 @@ class ScriptRunner {
   std::condition_variable resumed_;
   std::set<int32_t> breakpoints_;    // under pause_mutex_
   int32_t start_row_ = 0;
+  std::atomic<int32_t> current_row_{-1};
 
   std::thread worker_;
   std::atomic<bool> worker_active_{false};

@@ -32,7 +32,7 @@
 #include "support/xvfb.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
-#include "ui/shell/inbox.h"
+#include "control/inbox.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
@@ -563,7 +563,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
   // Work handed over from other threads runs on the inbox's thread, in the
   // order it was posted; a waiting call returns once its work ran there.
   void inboxHandsWorkOverInOrder() {
-    ui::Inbox inbox;
+    control::Inbox inbox;
     std::vector<int> seen;
     bool elsewhere = false;
     auto note = [&](int i) {

@@ -23,6 +23,19 @@ void EnsureDataFolder(const std::filesystem::path& project_path) {
   if (!std::filesystem::create_directories(data, ec)) std::filesystem::create_directory(data, ec);
 }
 
+namespace {
+
+// A folder as the settings keep it: absolute, without a slash at its end.
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec).lexically_normal();
+  std::string result = ec ? folder : absolute.string();
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+}  // namespace
+
 ProjectWorkspace::ProjectWorkspace(std::filesystem::path program_folder, RowStore& rows, Dialogs& dialogs)
     : program_folder_(std::move(program_folder)), rows_(rows), dialogs_(dialogs) {}
 
@@ -64,20 +77,24 @@ std::optional<std::string> ProjectWorkspace::loadRows(const std::filesystem::pat
 std::string ProjectWorkspace::ChooseProjectFolder() {
   std::string chosen(TrimBlanks(dialogs_.chooseFolder("请选择脚本目录", program_folder_.string())));
   if (chosen.empty() || !IsDirectory(chosen)) return {};
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(chosen, ec).lexically_normal();
-  std::string result = ec ? chosen : absolute.string();
-  while (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result;
+  return AbsoluteFolder(chosen);
 }
 
 void ProjectWorkspace::OpenProject() {
   if (mayReplaceRows && !mayReplaceRows()) return;
   std::string folder = ChooseProjectFolder();
-  if (folder.empty()) return;
+  if (!folder.empty()) openChosen(folder);
+}
+
+bool ProjectWorkspace::OpenFolder(const std::string& folder) {
+  if (!IsDirectory(folder) || (mayReplaceRows && !mayReplaceRows())) return false;
+  return openChosen(AbsoluteFolder(folder));
+}
+
+bool ProjectWorkspace::openChosen(const std::string& folder) {
   if (std::optional<std::string> error = loadRows(folder)) {
     dialogs_.message("错误", *error);
-    return;
+    return false;
   }
   setCurrentPath(folder);
   EnsureDataFolder(folder);
@@ -86,6 +103,7 @@ void ProjectWorkspace::OpenProject() {
   reportSettingsWrite(global.setProjectPath(folder), global.path());
   setBackground(ProjectSettings(folder).background());
   if (onProjectLoaded) onProjectLoaded();
+  return true;
 }
 
 void ProjectWorkspace::NewProject() {

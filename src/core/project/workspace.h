@@ -53,6 +53,10 @@ class ProjectWorkspace {
 
   void NewProject();
   void OpenProject();
+  // "导入" of a folder named without the chooser (the control interface):
+  // false when it is no folder, the user kept the rows, or its script file
+  // cannot be read.
+  bool OpenFolder(const std::string& folder);
   // Writes the rows to the project's script file. Cells the file cannot
   // hold whole are listed first, and the user may call the save off. A
   // failure leaves the old file and is reported in a message box; the
@@ -79,6 +83,7 @@ class ProjectWorkspace {
 
  private:
   void showDisplayName();
+  bool openChosen(const std::string& folder);
   // Replaces the rows by the folder's script file; a missing file gives no
   // rows.
   std::optional<std::string> loadRows(const std::filesystem::path& folder);

@@ -27,15 +27,19 @@ int32_t HotkeyCode(const Hotkey& hotkey, const GlobalSettings& settings) {
   return input::KeyNameToCode(HotkeyName(hotkey, settings) + "键");
 }
 
-void RegisterHotkeys(Session& session, std::function<void(int id)> fired) {
+bool RegisterHotkeys(Session& session, std::function<void(int id)> fired, bool say) {
   GlobalSettings settings = session.workspace().globalSettings();
+  bool all = true;
   for (const Hotkey& hotkey : Hotkeys()) {
     int32_t vk = HotkeyCode(hotkey, settings);
     if (vk == 0 || session.desktop().registerHotkey(hotkey.id, vk, fired)) continue;
+    all = false;
+    if (!say) continue;
     std::string name = HotkeyName(hotkey, settings);
     session.dialogs().message("", std::string(hotkey.what) + "热键 " + name + " 注册失败\r\n其他软件正在占用" + name +
                                       "热键");
   }
+  return all;
 }
 
 bool AskHotkeys(Session& session) {

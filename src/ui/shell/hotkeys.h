@@ -31,8 +31,9 @@ std::string HotkeyName(const Hotkey& hotkey, const GlobalSettings& settings);
 int32_t HotkeyCode(const Hotkey& hotkey, const GlobalSettings& settings);
 
 // Registers every hotkey; a press calls `fired` with the key's id, on the
-// desktop's thread. A key another program holds is said.
-void RegisterHotkeys(Session& session, std::function<void(int id)> fired);
+// desktop's thread. With `say`, a key another program holds is said. False
+// when any key could not be had.
+bool RegisterHotkeys(Session& session, std::function<void(int id)> fired, bool say = true);
 
 // "热键设置": asks for each key that can be changed and keeps the answers;
 // false when the user called it off or named a key that cannot be one.

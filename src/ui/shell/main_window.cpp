@@ -115,9 +115,46 @@ MainWindow::~MainWindow() {
   delete clipboard_model_;
 }
 
+bool MainWindow::registerHotkeys(bool say) {
+  // A key arrives on the desktop's thread: handed to this window's, and on
+  // from there to the instance it is for.
+  return RegisterHotkeys(
+      session_,
+      [this](int id) {
+        inbox_.post([this, id] {
+          if (bus_) {
+            bus_->keyPressed(id);
+          } else {
+            hotkeyFired(id);
+          }
+        });
+      },
+      say);
+}
+
+void MainWindow::setControlBus(control::ControlBus* bus) {
+  bus_ = bus;
+  // The instance that held the keys ended and this one is next: its keys
+  // are let go when its connection to the display closes, which may come
+  // a moment after, so they are asked for until they come.
+  bus_->onKeysAcquired = [this] {
+    auto* retry = new QTimer(this);
+    retry->setInterval(100);
+    auto tries = std::make_shared<int>(0);
+    connect(retry, &QTimer::timeout, this, [this, retry, tries] {
+      bool last = ++*tries >= 50;
+      if (registerHotkeys(last) || last) retry->deleteLater();
+    });
+    retry->start();
+  };
+}
+
 bool MainWindow::startUp() {
-  // A key arrives on the desktop's thread: handed to this window's.
-  RegisterHotkeys(session_, [this](int id) { inbox_.post([this, id] { hotkeyFired(id); }); });
+  if (!bus_ || bus_->holdsKeys()) {
+    registerHotkeys(true);
+  } else {
+    info_label_->setText(QStringLiteral("F5 等热键由先启动的 Quillon 接收，按下时交给最后活动的 Quillon 窗口"));
+  }
   ProjectWorkspace& workspace = session_.workspace();
   session_.cursor().position = -1;
   std::string path = workspace.globalSettings().projectPath();
@@ -175,12 +212,47 @@ bool MainWindow::endRun() {
 
 void MainWindow::captionChanged(std::string_view caption) {
   QString text = ToQString(caption);
-  inbox_.post([this, text] { setWindowTitle(text); });
+  inbox_.post([this, text] { setWindowTitle(titled(text)); });
 }
 
 void MainWindow::showProjectName(const std::string& name) {
-  setWindowTitle(ToQString(name));
+  setWindowTitle(titled(ToQString(name)));
   project_label_->setText(ToQString(name));
+}
+
+QString MainWindow::titled(const QString& text) const {
+  if (!bus_ || bus_->instance() <= 1) return text;
+  return text + QStringLiteral(" [%1]").arg(bus_->instance());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && bus_) bus_->windowActivated();
+}
+
+bool MainWindow::start() {
+  run();
+  return runner().running();
+}
+
+bool MainWindow::toggleRecording() {
+  bool before = recorder_->recording();
+  record();
+  return recorder_->recording() != before;
+}
+
+bool MainWindow::recording() const { return recorder_->recording(); }
+
+bool MainWindow::openProject(const std::string& folder) {
+  if (runner().busy() || !session_.workspace().OpenFolder(folder)) return false;
+  session_.engine().Prepare();
+  return true;
+}
+
+bool MainWindow::bind(platform::WindowHandle window) {
+  if (!session_.desktop().isWindow(window)) return false;
+  runner().setBoundWindow(window);
+  return true;
 }
 
 void MainWindow::hotkeyFired(int id) {

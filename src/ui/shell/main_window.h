@@ -19,10 +19,12 @@
 
 #include "core/project/settings.h"
 #include "runner/script_check.h"
+#include "control/control_bus.h"
+#include "control/control_target.h"
 #include "runner/session.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_host.h"
-#include "ui/shell/inbox.h"
+#include "control/inbox.h"
 
 namespace quillon::ui {
 
@@ -36,7 +38,7 @@ class Recorder;
 // Ctrl shortcuts, the menus, the hotkeys, and the run of the script. The
 // script, its project and its engine are the session's, which the window
 // and the command editor borrow.
-class MainWindow : public QMainWindow, private RunObserver {
+class MainWindow : public QMainWindow, public control::ControlTarget, private RunObserver {
   Q_OBJECT
 
  public:
@@ -52,15 +54,28 @@ class MainWindow : public QMainWindow, private RunObserver {
   bool startUp();
 
   Session& session() { return session_; }
+  // This instance on the session bus: its number shows in the title (from
+  // the second instance on), and the global keys are held by the first
+  // instance for all. Set before startUp(); the bus outlives the window.
+  void setControlBus(control::ControlBus* bus);
+
+  // What the control interface does (control::ControlTarget).
+  bool start() override;
+  void stepOnce() override { step(); }
+  bool toggleRecording() override;
+  bool recording() const override;
+  bool openProject(const std::string& folder) override;
+  bool bind(platform::WindowHandle window) override;
+  void hotkey(int id) override { hotkeyFired(id); }
 
   // Menu entries and list operations, as the user reaches them.
   void openProject();
   void mergeImport();
   void bindWindow();
   void run();
-  void stop();
+  void stop() override;
   // "暂停/继续": pauses a run, or lets a paused one go on.
-  void pauseOrResume();
+  void pauseOrResume() override;
   // "单步": one row of a paused run.
   void step();
   // "从此行运行": a run from the current row.
@@ -125,6 +140,7 @@ class MainWindow : public QMainWindow, private RunObserver {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -145,6 +161,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   // not end.
   bool endRun();
   void showProjectName(const std::string& name);
+  // The title with the instance's number, from the second instance on.
+  QString titled(const QString& text) const;
+  // Takes the global keys; a key another program holds is said when `say`.
+  // False when some key could not be had.
+  bool registerHotkeys(bool say);
   void hotkeyFired(int id);
   void endRecording();
   // A run would record its own input: refused, with a word, while recording.
@@ -163,10 +184,11 @@ class MainWindow : public QMainWindow, private RunObserver {
   }
 
   Session& session_;
+  control::ControlBus* bus_ = nullptr;
   ScriptRunner& runner() { return session_.runner(); }
   // What the run, the hotkeys and the row store tell from other threads;
   // it outlives everything that posts to it.
-  Inbox inbox_;
+  control::Inbox inbox_;
   EditorContext editor_context_;
   PanelTable panel_table_ = EditorPanels();
   int recording_step_ = 0;  // the undo group of the rows of the current recording

@@ -96,7 +96,7 @@ void MainWindow::buildMenus() {
     return action;
   };
   QMenu* main = Named(menuBar()->addMenu(QStringLiteral("菜单")), "菜单");
-  add(main, "导入", &MainWindow::openProject);
+  add(main, "导入", [this] { openProject(); });
   add(main, "导入合并", &MainWindow::mergeImport);
   add(main, "绑定窗口", &MainWindow::bindWindow);
   for (const Hotkey& hotkey : Hotkeys()) add(main, hotkey.menu, hotkey.action);

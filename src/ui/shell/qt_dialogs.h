@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "core/project/dialogs.h"
-#include "ui/shell/inbox.h"
+#include "control/inbox.h"
 
 namespace quillon::ui {
 
@@ -33,7 +33,7 @@ class QtDialogs : public Dialogs {
  private:
   // Carries a call from another thread to the user-interface thread (the
   // one the dialogs were made on), the caller waiting for the answer.
-  Inbox inbox_;
+  control::Inbox inbox_;
   QPointer<QWidget> parent_;
   std::atomic<bool> closing_{false};
 };

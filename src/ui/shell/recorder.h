@@ -19,7 +19,7 @@
 #include "input/recording.h"
 #include "platform/desktop.h"
 #include "runner/session.h"
-#include "ui/shell/inbox.h"
+#include "control/inbox.h"
 
 namespace quillon::ui {
 
@@ -71,7 +71,7 @@ class Recorder : public QObject {
   OwnInput own_;
   Settings settings_;
   std::unique_ptr<input::RecordingTranscriber> transcriber_;
-  Inbox inbox_;  // the tap's events, for this object's thread
+  control::Inbox inbox_;  // the tap's events, for this object's thread
   std::unique_ptr<platform::InputTap> tap_;
   std::set<int32_t> own_buttons_;  // presses on our windows, whose releases go too
   std::chrono::steady_clock::time_point pressed_seen_;

@@ -1,9 +1,9 @@
-#include "ui/shell/inbox.h"
+#include "control/inbox.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-namespace quillon::ui {
+namespace quillon::control {
 
 Inbox::~Inbox() {
   std::lock_guard lock(mutex_);
@@ -56,4 +56,4 @@ void Inbox::drain() {
   }
 }
 
-}  // namespace quillon::ui
+}  // namespace quillon::control

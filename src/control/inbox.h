@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace quillon::ui {
+namespace quillon::control {
 
 // Hands work from any thread to the thread this object lives on. The work
 // waits in a queue behind a plain mutex and a bare queued call wakes the
@@ -47,4 +47,4 @@ class Inbox : public QObject {
   std::vector<Letter> pending_;
 };
 
-}  // namespace quillon::ui
+}  // namespace quillon::control
