@@ -4,6 +4,7 @@
 
 #include "runner/command_set.h"
 #include "runner/commands/find_commands.h"
+#include "runner/commands/recognition_commands.h"
 #include "runner/commands/flow_commands.h"
 #include "runner/commands/input_commands.h"
 #include "vision/bridge_loader.h"

@@ -162,7 +162,7 @@ TEST(ComponentModes, WithoutADisplayTianShiAndDmCannotStart) {
   program.run({Row({"", "天使"}), Row({"", "大漠"})});
   EXPECT_EQ(program.dialogs.messages, (Log{"信息：|天使启用失败", "信息：|大漠启用失败"}));
   EXPECT_EQ(program.mode(), input::InputMode::Normal);
-  EXPECT_EQ(program.engine.dm().FindColorE({0, 0, 10, 10}, "FFFFFF", 1.0, 0), "-1|-1");
+  EXPECT_FALSE(program.engine.dm().FindColorE({0, 0, 10, 10}, "FFFFFF", 1.0, 0).found());
   EXPECT_FALSE(program.engine.dm().SetDict(0, "font.txt"));
 }
 

@@ -92,7 +92,7 @@ TEST_F(Find, ADmSearchGivenUpForAStopActsOnNothing) {
   // bookmark, and the trace says it stopped.
   dm.ready = true;
   dm.picture_at = {40, 50};
-  dm.colour_at = "200|300";
+  dm.colour_at = {200, 300};
   dm.text_at = {7, 8};
   dm.during_search = [&] { runner.StopRun(); };
   std::vector<std::string> lines;
@@ -192,7 +192,7 @@ TEST_F(Find, WindowFallbackWhenTheWindowCaptureFails) {
 TEST_F(Find, DmSearchesPassTheirParametersAndActOnTheResult) {
   dm.ready = true;
   dm.picture_at = {40, 50};
-  dm.colour_at = "200|300";
+  dm.colour_at = {200, 300};
   dm.text_at = {7, 8};
   struct {
     ScriptRow row;
@@ -232,7 +232,7 @@ TEST_F(Find, DmSearchesPassTheirParametersAndActOnTheResult) {
   }
 }
 
-TEST_F(Find, DmResultsThatAreNotPointsAndAComponentNotEnabledFail) {
+TEST_F(Find, DmSearchesThatFindNothingAndAComponentNotEnabledFail) {
   script({Row({"", "找色", "ff0000", "90-0,0,0,0", "", "书签:miss"}),
           Row({"", "多点找色", "{a}{b}", "90-0,0,0,0", "", "书签:miss"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0", "", "书签:miss"}),
           Row({"", "找字", "x", "90||c||0,0,9,9", "", "书签:miss"}), Row({"miss"})});
@@ -247,11 +247,7 @@ TEST_F(Find, DmResultsThatAreNotPointsAndAComponentNotEnabledFail) {
   EXPECT_EQ(jumps(), (std::vector<int>{4, 4, 4, 4}));
   EXPECT_TRUE(dm.calls.empty());
   dm.ready = true;
-  for (const char* answer : {"-1|-1", "12", "1|2|3", ""}) {
-    SCOPED_TRACE(answer);
-    dm.colour_at = answer;
-    EXPECT_EQ(jumps(), (std::vector<int>{4, 4, 4, 4}));
-  }
+  EXPECT_EQ(jumps(), (std::vector<int>{4, 4, 4, 4}));
 }
 
 TEST_F(Find, FontLibrariesReportInTheOutputColumn) {

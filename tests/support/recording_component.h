@@ -62,8 +62,7 @@ inline std::string Similarity(double s) {
 // ones do, ask the stop check and find nothing when it says stop.
 class RecordingDm : public Recording<plugins::DmComponent> {
  public:
-  vision::SearchResult picture_at, text_at;
-  std::string colour_at = "-1|-1";
+  vision::SearchResult picture_at, text_at, colour_at;
   bool dict_ok = true;
   std::function<void()> during_search;
 
@@ -79,17 +78,17 @@ class RecordingDm : public Recording<plugins::DmComponent> {
         Similarity(similarity));
     return search(stop) ? text_at : vision::SearchResult{};
   }
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
-                         const StopCheck& stop) override {
+  vision::SearchResult FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
+                                  int direction, const StopCheck& stop) override {
     add("FindColorE " + RegionText(region) + " " + std::string(colour) + " " + Similarity(similarity) + " " +
         std::to_string(direction));
-    return search(stop) ? colour_at : "-1|-1";
+    return search(stop) ? colour_at : vision::SearchResult{};
   }
-  std::string FindMultiColorE(const platform::Rect& region, std::string_view first, std::string_view offsets,
+  vision::SearchResult FindMultiColorE(const platform::Rect& region, std::string_view first, std::string_view offsets,
                               double similarity, int direction, const StopCheck& stop) override {
     add("FindMultiColorE " + RegionText(region) + " " + std::string(first) + " " + std::string(offsets) + " " +
         Similarity(similarity) + " " + std::to_string(direction));
-    return search(stop) ? colour_at : "-1|-1";
+    return search(stop) ? colour_at : vision::SearchResult{};
   }
   bool SetDict(int32_t index, const std::string& path) override {
     add("SetDict " + std::to_string(index) + " " + path);

@@ -85,8 +85,16 @@ FindAction ParseFindAction(std::string_view text) {
   return {};
 }
 
+PictureMode PictureModeOf(std::string_view letter) {
+  if (letter == "A") return PictureMode::RowStrips;
+  if (letter == "B") return PictureMode::Tolerance;
+  if (letter == "C") return PictureMode::RandomAnchors;
+  if (letter == "M") return PictureMode::Dm;
+  return PictureMode::TemplateMatch;
+}
+
 std::string PictureQueryText(const PictureQuery& q) {
-  std::string similarity = q.mode == "A" ? "" : std::to_string(q.similarity);
+  std::string similarity = q.kind() == PictureMode::RowStrips ? "" : std::to_string(q.similarity);
   return q.mode + similarity + "-" + SearchRangeText(q.range);
 }
 

@@ -61,12 +61,19 @@ std::string FindActionText(const FindAction& action);
 // between the first "," of the whole text and the first ";" after that.
 FindAction ParseFindAction(std::string_view text);
 
+// How a "找图" row searches, by its mode letter: "A" rows of the picture
+// as strips, "B" pixels within a tolerance, "C" random anchor pixels, "M"
+// the Dm component; every other letter matches a template.
+enum class PictureMode { RowStrips, Tolerance, RandomAnchors, Dm, TemplateMatch };
+PictureMode PictureModeOf(std::string_view letter);
+
 // "找图" parameter 2: the mode letter, the similarity and the range,
 // "B90-0,0,0,0". Mode "A" is written without a similarity ("A-0,0,0,0").
 struct PictureQuery {
-  std::string mode;
+  std::string mode;  // the letter, as it is written back
   int32_t similarity = 0;
   SearchRange range;
+  PictureMode kind() const { return PictureModeOf(mode); }
   bool operator==(const PictureQuery&) const = default;
 };
 std::string PictureQueryText(const PictureQuery& query);

@@ -12,8 +12,6 @@
 namespace quillon::plugins {
 namespace {
 
-std::string PointText(vision::SearchResult found) { return std::to_string(found.x) + "|" + std::to_string(found.y); }
-
 bool IsSlot(int32_t index) { return index >= 0 && index < DmFind::kSlots; }
 
 }  // namespace
@@ -34,23 +32,23 @@ vision::SearchResult DmFind::FindPic(const platform::Rect& region, const std::st
   return FindPicture(screen.rows(), region, picture, *deviation, similarity, direction, stop);
 }
 
-std::string DmFind::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                               int direction, const StopCheck& stop) {
+vision::SearchResult DmFind::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
+                                        int direction, const StopCheck& stop) {
   std::optional<ColourRanges> colours = ParseColourDescription(colour, SimilarityWidening(similarity));
   if (!colours) return {};
   vision::CapturePixels screen = this->screen();
-  return PointText(FindColour(screen.rows(), region, *colours, direction, stop));
+  return FindColour(screen.rows(), region, *colours, direction, stop);
 }
 
-std::string DmFind::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                                    std::string_view offset_colours, double similarity, int direction,
-                                    const StopCheck& stop) {
+vision::SearchResult DmFind::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
+                                             std::string_view offset_colours, double similarity, int direction,
+                                             const StopCheck& stop) {
   int32_t widening = SimilarityWidening(similarity);
   std::optional<ColourRanges> first = ParseColourDescription(first_colour, widening);
   std::optional<std::vector<OffsetPoint>> points = ParseOffsetPoints(offset_colours, widening);
   if (!first || !points) return {};
   vision::CapturePixels screen = this->screen();
-  return PointText(FindMultiColour(screen.rows(), region, *first, *points, direction, stop));
+  return FindMultiColour(screen.rows(), region, *first, *points, direction, stop);
 }
 
 vision::SearchResult DmFind::FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,

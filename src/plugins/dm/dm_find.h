@@ -42,11 +42,11 @@ class DmFind {
                                const StopCheck& stop = {});
   vision::SearchResult FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
                                double similarity, const StopCheck& stop = {});
-  // "x|y" of the first pixel found, "-1|-1" when none is; the empty text
-  // when the colour description cannot be read.
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
-                         const StopCheck& stop = {});
-  std::string FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
+  // The first pixel found, or nothing found (also when the colour
+  // description cannot be read).
+  vision::SearchResult FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
+                                  int direction, const StopCheck& stop = {});
+  vision::SearchResult FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
                               std::string_view offset_colours, double similarity, int direction,
                               const StopCheck& stop = {});
 

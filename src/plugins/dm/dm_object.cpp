@@ -33,16 +33,16 @@ vision::SearchResult DmObject::FindStr(const platform::Rect& region, std::string
   return find_.FindStr(region, text, colour, similarity, stop);
 }
 
-std::string DmObject::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
-                                 int direction, const StopCheck& stop) {
-  if (!enabled()) return "-1|-1";
+vision::SearchResult DmObject::FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
+                                          int direction, const StopCheck& stop) {
+  if (!enabled()) return {};
   return find_.FindColorE(region, colour, similarity, direction, stop);
 }
 
-std::string DmObject::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
-                                      std::string_view offset_colours, double similarity, int direction,
-                                      const StopCheck& stop) {
-  if (!enabled()) return "-1|-1";
+vision::SearchResult DmObject::FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
+                                               std::string_view offset_colours, double similarity, int direction,
+                                               const StopCheck& stop) {
+  if (!enabled()) return {};
   return find_.FindMultiColorE(region, first_colour, offset_colours, similarity, direction, stop);
 }
 

@@ -26,9 +26,9 @@ class DmObject : public ObjectComponent<DmComponent> {
                                const StopCheck& stop) override;
   vision::SearchResult FindStr(const platform::Rect& region, std::string_view text, std::string_view colour,
                                double similarity, const StopCheck& stop) override;
-  std::string FindColorE(const platform::Rect& region, std::string_view colour, double similarity, int direction,
-                         const StopCheck& stop) override;
-  std::string FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
+  vision::SearchResult FindColorE(const platform::Rect& region, std::string_view colour, double similarity,
+                                  int direction, const StopCheck& stop) override;
+  vision::SearchResult FindMultiColorE(const platform::Rect& region, std::string_view first_colour,
                               std::string_view offset_colours, double similarity, int direction,
                               const StopCheck& stop) override;
   bool SetDict(int32_t index, const std::string& path) override;

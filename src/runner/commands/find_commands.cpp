@@ -25,6 +25,32 @@ namespace {
 
 using vision::SearchResult;
 
+// What a find row's search came to: where it found, or, when it found
+// nothing, why (empty when it searched and the thing is not there), or that
+// it gave up for a stop.
+struct SearchOutcome {
+  SearchResult where;
+  std::string why;
+  bool stopped = false;
+
+  static SearchOutcome Failed(std::string why) { return {{}, std::move(why), false}; }
+};
+
+// The stop check of one search: it remembers whether it said stop.
+class SearchStop {
+ public:
+  explicit SearchStop(ScriptRunner& runner) : runner_(runner) {}
+  StopCheck check() {
+    return [this] { return said_ = said_ || runner_.stopRequested(); };
+  }
+  // The outcome of a search that ran with this check.
+  SearchOutcome outcome(SearchResult where) const { return {said_ ? SearchResult{} : where, {}, said_}; }
+
+ private:
+  ScriptRunner& runner_;
+  bool said_ = false;
+};
+
 class FindHandlers : public RowHandlers {
  public:
   FindHandlers(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm)
@@ -32,44 +58,31 @@ class FindHandlers : public RowHandlers {
 
   int32_t findPicture(int32_t row) {
     bool background = this->background(row);
-    SearchResult found = searchPicture(row, background);
-    return finish(row, found, background);
+    return finish(row, searchPicture(row, background), background);
   }
 
   int32_t findColour(int32_t row) {
     bool background = this->background(row);
     std::string colour = param(row, 1);
-    std::optional<platform::Rect> region = colourRegion(row, colour);
-    if (!region) return finish(row, {}, background);
-    return finish(row, ParsePoint(dm_.FindColorE(*region, colour, similarity_, 0, stopCheck())), background);
+    return finish(row, searchColour(row, colour, [&](const platform::Rect& region, double similarity, SearchStop& stop) {
+                    return dm_.FindColorE(region, colour, similarity, 0, stop.check());
+                  }),
+                  background);
   }
 
   int32_t findMultiColour(int32_t row) {
     bool background = this->background(row);
     std::string colours = param(row, 1);
-    std::optional<platform::Rect> region = colourRegion(row, colours);
-    if (!region) return finish(row, {}, background);
     MultiColour multi = ParseMultiColour(colours);
-    return finish(row,
-                  ParsePoint(dm_.FindMultiColorE(*region, multi.first, multi.offsets, similarity_, 0, stopCheck())),
+    return finish(row, searchColour(row, colours, [&](const platform::Rect& region, double similarity, SearchStop& stop) {
+                    return dm_.FindMultiColorE(region, multi.first, multi.offsets, similarity, 0, stop.check());
+                  }),
                   background);
   }
 
   int32_t findText(int32_t row) {
-    std::string key = param(row, 2);
-    std::optional<TextQuery> query = ParseTextQuery(key);
-    SearchResult found;
-    if (!query) {
-      why_ = "malformed parameters \"" + key + "\"";
-    } else if (!dm_.enabled()) {
-      why_ = kDmNotEnabled;
-    } else {
-      // No whole-screen rule here: "0,0,0,0" is an empty rectangle.
-      platform::Rect region{query->range.left, query->range.top, query->range.right, query->range.bottom};
-      found = dm_.FindStr(region, param(row, 1), query->colour, query->similarity / 100.0, stopCheck());
-    }
     // Text rows are always foreground rows.
-    return finish(row, found, false);
+    return finish(row, searchText(row), false);
   }
 
   int32_t bindFontLibrary(int32_t row) {
@@ -86,56 +99,50 @@ class FindHandlers : public RowHandlers {
  private:
   static constexpr const char* kDmNotEnabled = "the Dm component is not enabled";
 
-  // The stop check of the current row's search: it remembers when it said
-  // stop.
-  StopCheck stopCheck() {
-    stopped_ = false;
-    return [this] { return stopped_ = stopped_ || runner_.stopRequested(); };
-  }
-
   // Ends a find row: the trace says what came of it, then the result's
   // action runs. A search given up for a stop has no result to act on.
-  int32_t finish(int32_t row, SearchResult found, bool background) {
-    if (std::exchange(stopped_, false)) {
+  int32_t finish(int32_t row, const SearchOutcome& outcome, bool background) {
+    if (outcome.stopped) {
       runner_.traceNote("stopped");
-      why_.clear();
       return -1;
     }
+    const SearchResult& found = outcome.where;
     if (runner_.tracing()) {
       if (found.found()) {
         runner_.traceNote("found at " + std::to_string(found.x) + "," + std::to_string(found.y));
-      } else if (!why_.empty()) {
-        runner_.traceNote("not found", why_);
+      } else if (!outcome.why.empty()) {
+        runner_.traceNote("not found", outcome.why);
       } else {
         runner_.traceNote(background ? "not found in the bound window" : "not found on the screen");
       }
     }
-    why_.clear();
     return ApplyFindResult(runner_, ops_, row, found, background);
   }
 
-  // A search that could not be made: nothing found, and why for the trace.
-  SearchResult notFound(std::string why) {
-    why_ = std::move(why);
-    return {};
-  }
-
-  // The region of a colour row, with its similarity kept in `similarity_`;
-  // nothing when the row cannot search.
-  std::optional<platform::Rect> colourRegion(int32_t row, const std::string& colour) {
+  // A colour row: its query read, then `search` in its region with its
+  // similarity.
+  template <typename Search>
+  SearchOutcome searchColour(int32_t row, const std::string& colour, Search search) {
     std::string text = param(row, 2);
     std::optional<ColourQuery> query = ParseColourQuery(text);
-    if (colour.empty()) {
-      why_ = "no colour";
-    } else if (!query) {
-      why_ = "malformed parameters \"" + text + "\"";
-    } else if (!dm_.enabled()) {
-      why_ = kDmNotEnabled;
-    } else {
-      similarity_ = query->similarity / 100.0;
-      return screenRegion(query->range);
-    }
-    return std::nullopt;
+    if (colour.empty()) return SearchOutcome::Failed("no colour");
+    if (!query) return SearchOutcome::Failed("malformed parameters \"" + text + "\"");
+    if (!dm_.enabled()) return SearchOutcome::Failed(kDmNotEnabled);
+    SearchStop stop(runner_);
+    SearchResult found = search(screenRegion(query->range), query->similarity / 100.0, stop);
+    return stop.outcome(found);
+  }
+
+  SearchOutcome searchText(int32_t row) {
+    std::string key = param(row, 2);
+    std::optional<TextQuery> query = ParseTextQuery(key);
+    if (!query) return SearchOutcome::Failed("malformed parameters \"" + key + "\"");
+    if (!dm_.enabled()) return SearchOutcome::Failed(kDmNotEnabled);
+    // No whole-screen rule here: "0,0,0,0" is an empty rectangle.
+    platform::Rect region{query->range.left, query->range.top, query->range.right, query->range.bottom};
+    SearchStop stop(runner_);
+    SearchResult found = dm_.FindStr(region, param(row, 1), query->colour, query->similarity / 100.0, stop.check());
+    return stop.outcome(found);
   }
 
   // A range as the Dm component searches it: the whole screen for "0,0,0,0".
@@ -149,13 +156,6 @@ class FindHandlers : public RowHandlers {
     return "data/" + name + " is no picture this program reads";
   }
 
-  // "x|y" as the colour searches give it; anything else is not found.
-  static SearchResult ParsePoint(std::string_view text) {
-    std::vector<std::string_view> xy = Split(text, "|");
-    if (xy.size() != 2) return {};
-    return {ParseInt(xy[0]), ParseInt(xy[1])};
-  }
-
   int32_t libraryResult(int32_t row, std::optional<bool> ok) {
     const char* result = !ok ? "大漠未启用" : *ok ? "成功" : "失败";
     runner_.traceNote(result);
@@ -163,33 +163,36 @@ class FindHandlers : public RowHandlers {
     return -1;
   }
 
-  SearchResult searchPicture(int32_t row, bool background) {
+  SearchOutcome searchPicture(int32_t row, bool background) {
     std::string name = param(row, 1);
     std::filesystem::path path = runner_.project().dataFolder() / name;
-    if (!IsRegularFile(path)) return notFound("no file data/" + name);
+    if (!IsRegularFile(path)) return SearchOutcome::Failed("no file data/" + name);
     std::string text = param(row, 2);
     std::optional<PictureQuery> query = ParsePictureQuery(text);
-    if (!query) return notFound("malformed parameters \"" + text + "\"");
+    if (!query) return SearchOutcome::Failed("malformed parameters \"" + text + "\"");
     const SearchRange& range = query->range;
+    PictureMode mode = query->kind();
+    SearchStop stop(runner_);
 
-    if (query->mode == "M") {
+    if (mode == PictureMode::Dm) {
       // The Dm component reads the picture file and the screen itself.
-      if (!dm_.enabled()) return notFound(kDmNotEnabled);
-      SearchResult found = dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0,
-                                       stopCheck());
+      if (!dm_.enabled()) return SearchOutcome::Failed(kDmNotEnabled);
+      SearchOutcome outcome = stop.outcome(
+          dm_.FindPic(screenRegion(range), path.string(), "111111", query->similarity / 100.0, 0, stop.check()));
       // It reads BMP files only.
-      if (!found.found() && !stopped_ && runner_.tracing() &&
+      if (!outcome.where.found() && !outcome.stopped && runner_.tracing() &&
           vision::DecodeBmp(ReadFileBytes(path).bytes.value_or("")).empty()) {
-        return notFound(NoPicture(name));
+        outcome.why = NoPicture(name);
       }
-      return found;
+      return outcome;
     }
 
     vision::BmpImage capture = vision::CaptureForSearch(ops_.desktop(), background, bound());
     // An empty capture still goes to the search, which then finds nothing.
-    if (capture.empty()) why_ = background ? "no capture of the bound window" : "no capture of the screen";
+    std::string why;
+    if (capture.empty()) why = background ? "no capture of the bound window" : "no capture of the screen";
     FileBytes picture = ReadFileBytes(path);
-    if (!picture.bytes) return notFound("cannot read data/" + name + ": " + picture.error);
+    if (!picture.bytes) return SearchOutcome::Failed("cannot read data/" + name + ": " + picture.error);
 
     // Modes A and C (and the template match) search the rectangle cut
     // out of the capture; B searches the whole capture within it.
@@ -200,97 +203,59 @@ class FindHandlers : public RowHandlers {
       cropped = true;
     };
     SearchResult found;
-    StopCheck stop = stopCheck();
-    if (query->mode == "A") {
-      crop();
-      found = vision::RowStripSearch(capture, *picture.bytes, stop);
-    } else if (query->mode == "B") {
-      uint32_t left = static_cast<uint32_t>(range.left), top = static_cast<uint32_t>(range.top);
-      uint32_t right = static_cast<uint32_t>(range.right), bottom = static_cast<uint32_t>(range.bottom);
-      if (range.whole) {
-        left = top = 0;
-        right = static_cast<uint32_t>(vision::ImageWidth(capture));
-        bottom = static_cast<uint32_t>(vision::ImageHeight(capture));
+    StopCheck check = stop.check();
+    switch (mode) {
+      case PictureMode::RowStrips:
+        crop();
+        found = vision::RowStripSearch(capture, *picture.bytes, check);
+        break;
+      case PictureMode::Tolerance: {
+        uint32_t left = static_cast<uint32_t>(range.left), top = static_cast<uint32_t>(range.top);
+        uint32_t right = static_cast<uint32_t>(range.right), bottom = static_cast<uint32_t>(range.bottom);
+        if (range.whole) {
+          left = top = 0;
+          right = static_cast<uint32_t>(vision::ImageWidth(capture));
+          bottom = static_cast<uint32_t>(vision::ImageHeight(capture));
+        }
+        vision::ToleranceResult result = vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right,
+                                                                      bottom, "111111", query->similarity, 0, check);
+        if (result.code == 1) found = result.point;
+        break;
       }
-      vision::ToleranceResult result = vision::TolerancePixelSearch(capture, *picture.bytes, left, top, right, bottom,
-                                                                    "111111", query->similarity, 0, stop);
-      if (result.code == 1) found = result.point;
-    } else if (query->mode == "C") {
-      crop();
-      found = vision::RandomAnchorSearch(capture, *picture.bytes, query->similarity, true, query->similarity, true, {},
-                                         stop);
-    } else {
-      // Every other letter: template matching through the vision bridge,
-      // which reads the capture from a file of its own. The bridge's match
-      // is one call that cannot be interrupted; a stop is seen before it.
-      crop();
-      if (StopAsked(stop)) return {};
-      std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
-      if (!file) return notFound("cannot write the capture to the temporary folder");
-      found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
+      case PictureMode::RandomAnchors:
+        crop();
+        found = vision::RandomAnchorSearch(capture, *picture.bytes, query->similarity, true, query->similarity, true,
+                                           {}, check);
+        break;
+      case PictureMode::Dm:  // searched above
+        break;
+      case PictureMode::TemplateMatch: {
+        // Template matching through the vision bridge, which reads the
+        // capture from a file of its own. The bridge's match is one call
+        // that cannot be interrupted; a stop is seen before it.
+        crop();
+        if (StopAsked(check)) return stop.outcome({});
+        std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(capture);
+        if (!file) return SearchOutcome::Failed("cannot write the capture to the temporary folder");
+        found = vision::TemplateMatchSearch(file->path().string(), path.string(), query->similarity / 100.0);
+        break;
+      }
     }
-    if (!found.found() && runner_.tracing() && why_.empty() && vision::DecodeImage(*picture.bytes).empty()) {
-      return notFound(NoPicture(name));
+    SearchOutcome outcome = stop.outcome(found);
+    if (outcome.stopped) return outcome;
+    if (!found.found() && runner_.tracing() && why.empty() && vision::DecodeImage(*picture.bytes).empty()) {
+      why = NoPicture(name);
     }
     if (cropped && found.found()) {
-      found.x = static_cast<int32_t>(int64_t{found.x} + range.left);
-      found.y = static_cast<int32_t>(int64_t{found.y} + range.top);
+      outcome.where.x = static_cast<int32_t>(int64_t{found.x} + range.left);
+      outcome.where.y = static_cast<int32_t>(int64_t{found.y} + range.top);
     }
-    return found;
+    if (!found.found()) outcome.why = std::move(why);
+    return outcome;
   }
 
   input::InputOps& ops_;
   plugins::DmComponent& dm_;
-  double similarity_ = 0;
-  std::string why_;  // why the current row could not search, for the trace
-  bool stopped_ = false;  // the current row's search gave up for a stop
-};
-
-class RecognitionHandlers : public RowHandlers {
- public:
-  RecognitionHandlers(ScriptRunner& runner, plugins::Recognizer& recognizer)
-      : RowHandlers(runner), recognizer_(recognizer) {}
-
-  int32_t load(int32_t row) {
-    // Whether the file is there is the recogniser's matter: it gives 0.
-    std::filesystem::path path = runner_.project().dataFolder() / param(row, 1);
-    std::string number = std::to_string(recognizer_.LoadCdsFromFile(path.string(), param(row, 2)));
-    runner_.traceNote("library number " + number);
-    runner_.variables().set(param(row, 3), number);
-    setOutput(row, number);
-    return -1;
-  }
-
-  int32_t recognise(int32_t row) {
-    platform::Desktop& desktop = runner_.desktop();
-    vision::BmpImage image = vision::CaptureScreen(desktop);
-    if (image.empty()) {
-      platform::Size screen = desktop.screenSize();
-      image = vision::ScreenCaptureFallback(desktop, screen.width, screen.height, 0);
-    }
-    std::string range_text = param(row, 3);
-    if (range_text != "0,0,0,0") {
-      std::optional<SearchRange> range = ParseSearchRange(range_text);
-      if (!range) {
-        runner_.traceNote("refused", "malformed range \"" + range_text + "\"");
-        setOutput(row, "范围出错");
-        return -1;
-      }
-      image = vision::CropImage(image, range->left, range->top, range->right - range->left, range->bottom - range->top);
-    }
-    int32_t library = ParseInt(variable(param(row, 1)));
-    // A recogniser that writes nothing leaves the 32 spaces its result
-    // starts as.
-    std::string text = recognizer_.GetVcodeFromBuffer(library, image).value_or(std::string(32, ' '));
-    text = std::string(FirstCharacters(text, 32));
-    runner_.traceNote("recognised \"" + text + "\"");
-    runner_.variables().set(param(row, 2), text);
-    setOutput(row, text);
-    return -1;
-  }
-
- private:
-  plugins::Recognizer& recognizer_;
 };
 
 }  // namespace
@@ -301,7 +266,7 @@ bool HasTemplateMatchRow(const RowStore& rows) {
     for (size_t i = 0; i < all.size(); ++i) {
       if (all.cell(i, kCommandColumn) != "找图") continue;
       std::optional<PictureQuery> query = ParsePictureQuery(all.cell(i, ParamColumn(2)));
-      if (query && query->mode != "A" && query->mode != "B" && query->mode != "C" && query->mode != "M") return true;
+      if (query && query->kind() == PictureMode::TemplateMatch) return true;
     }
     return false;
   });
@@ -354,12 +319,5 @@ CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::D
   };
 }
 
-CommandGroup RecognitionCommands(ScriptRunner& runner, plugins::Recognizer& recognizer) {
-  auto h = std::make_shared<RecognitionHandlers>(runner, recognizer);
-  return {
-      {"次时代载入", Bind(h, &RecognitionHandlers::load)},
-      {"次时代识别", Bind(h, &RecognitionHandlers::recognise)},
-  };
-}
 
 }  // namespace quillon

@@ -14,7 +14,6 @@ class InputOps;
 }
 namespace plugins {
 class DmComponent;
-class Recognizer;
 }  // namespace plugins
 
 // "找图", "找色", "多点找色", "找字", "绑定字库" and "置字库". The Dm
@@ -25,9 +24,6 @@ CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::D
 // Whether any "找图" row searches by template matching, the searches whose
 // vision library takes a while to load.
 bool HasTemplateMatchRow(const RowStore& rows);
-
-// "次时代载入" and "次时代识别", through the character recogniser.
-CommandGroup RecognitionCommands(ScriptRunner& runner, plugins::Recognizer& recognizer);
 
 // What a find command does with its result: on success the action of
 // parameter 3 at the found point (a jump to a bookmark, a mouse action

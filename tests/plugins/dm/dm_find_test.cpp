@@ -53,15 +53,15 @@ TEST_F(DmFindTest, ColourRepliesArePointsOrEmptyForADescriptionItCannotRead) {
     return Rgb{40, 40, 40};
   }));
   platform::Rect whole{0, 0, 320, 200};
-  EXPECT_EQ(find.FindColorE(whole, "ff0000", 1.0, 0), "200|150");
-  EXPECT_EQ(find.FindColorE(whole, "ee1010", 0.9, 0), "200|150");  // 0.9 widens by 25
-  EXPECT_EQ(find.FindColorE(whole, "ee1010", 1.0, 0), "-1|-1");
-  EXPECT_EQ(find.FindColorE({0, 0, 200, 200}, "ff0000", 1.0, 0), "-1|-1");
-  EXPECT_EQ(find.FindColorE(whole, "red", 1.0, 0), "");
-  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1|00ff00", 1.0, 0), "200|150");
-  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1|0000ff", 1.0, 0), "-1|-1");
-  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1", 1.0, 0), "");
-  EXPECT_EQ(find.FindMultiColorE(whole, "", "2|1|00ff00", 1.0, 0), "");
+  EXPECT_EQ(find.FindColorE(whole, "ff0000", 1.0, 0), vision::SearchResult({200, 150}));
+  EXPECT_EQ(find.FindColorE(whole, "ee1010", 0.9, 0), vision::SearchResult({200, 150}));  // 0.9 widens by 25
+  EXPECT_EQ(find.FindColorE(whole, "ee1010", 1.0, 0), vision::SearchResult());
+  EXPECT_EQ(find.FindColorE({0, 0, 200, 200}, "ff0000", 1.0, 0), vision::SearchResult());
+  EXPECT_EQ(find.FindColorE(whole, "red", 1.0, 0), vision::SearchResult());
+  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1|00ff00", 1.0, 0), vision::SearchResult({200, 150}));
+  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1|0000ff", 1.0, 0), vision::SearchResult());
+  EXPECT_EQ(find.FindMultiColorE(whole, "ff0000", "2|1", 1.0, 0), vision::SearchResult());
+  EXPECT_EQ(find.FindMultiColorE(whole, "", "2|1|00ff00", 1.0, 0), vision::SearchResult());
 }
 
 TEST_F(DmFindTest, PicturesAreReadFromTheirFile) {
@@ -145,10 +145,10 @@ TEST_F(DmFindTest, EverySearchGivesUpSoonAfterAStop) {
     Search search;
   } cases[] = {
       {"FindColorE", &red_screen,
-       [&](const StopCheck& stop) { return find.FindColorE(whole, absent, 1.0, 0, stop) != "-1|-1"; }},
+       [&](const StopCheck& stop) { return find.FindColorE(whole, absent, 1.0, 0, stop).found(); }},
       {"FindMultiColorE", &red_screen,
        [&](const StopCheck& stop) {
-         return find.FindMultiColorE(whole, "808080-808080", "1|0|" + absent, 1.0, 0, stop) != "-1|-1";
+         return find.FindMultiColorE(whole, "808080-808080", "1|0|" + absent, 1.0, 0, stop).found();
        }},
       {"FindPic", &noise,
        [&](const StopCheck& stop) { return find.FindPic(whole, path("noise.bmp"), "111111", 0.5, 0, stop).found(); }},

@@ -1,6 +1,7 @@
 #include "ui/editor/panels/dm_colour_panel.h"
 
 #include "core/rows/params.h"
+#include "plugins/dm/colour_description.h"
 #include "runner/script_engine.h"
 #include "ui/editor/panels/dm_test_frame.h"
 #include "ui/editor/panels/panel_controls.h"
@@ -47,10 +48,14 @@ void DmColourPanel::test() {
     plugins::DmComponent& dm = context_.session.engine().dm();
     platform::Rect region = find::DmTestRegion(context_, *region_);
     double similarity = ParseInt(Text(similarity_)) / 100.0;
-    std::string reply = kind_ == Kind::MultiColour
-                            ? dm.FindMultiColorE(region, Text(colour_), Text(offsets_), similarity, 0)
-                            : dm.FindColorE(region, Text(colour_), similarity, 0);
-    return find::DmTestResult::OfReply(reply);
+    bool multi = kind_ == Kind::MultiColour;
+    // Colours the component cannot read find nothing there; the test says
+    // what the boxes hold is no search.
+    if (!plugins::ParseColourDescription(Text(colour_)) || (multi && !plugins::ParseOffsetPoints(Text(offsets_)))) {
+      return find::DmTestResult::Malformed();
+    }
+    return find::DmTestResult::Of(multi ? dm.FindMultiColorE(region, Text(colour_), Text(offsets_), similarity, 0)
+                                        : dm.FindColorE(region, Text(colour_), similarity, 0));
   });
 }
 

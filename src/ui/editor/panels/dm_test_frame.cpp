@@ -21,14 +21,6 @@ platform::Rect DmTestRegion(EditorContext& context, const RegionBlock& region) {
   return {0, 0, screen.width, screen.height};
 }
 
-DmTestResult DmTestResult::OfReply(const std::string& reply) {
-  std::vector<std::string_view> fields = Split(reply, "|");
-  if (fields.size() != 2) return {Kind::Malformed, {}, {1, 1}};
-  platform::Point at{ParseInt(fields[0]), ParseInt(fields[1])};
-  if (at.x == -1) return {};
-  return Found(at);
-}
-
 void RunDmTest(EditorContext& context, QWidget* panel, const char* what, const std::function<DmTestResult()>& search) {
   QElapsedTimer clock;
   clock.start();

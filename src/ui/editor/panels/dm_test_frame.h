@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "vision/search_result.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/panels/find_blocks.h"
 
@@ -27,9 +28,11 @@ struct DmTestResult {
   QSize size{1, 1};  // of what was found, for the frame drawn around it
 
   static DmTestResult Found(platform::Point at, QSize size = {1, 1}) { return {Kind::Found, at, size}; }
-  // "x|y" as the colour searches reply: a point, -1 for nothing, or
-  // anything else for a reply that is no point.
-  static DmTestResult OfReply(const std::string& reply);
+  static DmTestResult Of(vision::SearchResult found) {
+    return found.found() ? Found({found.x, found.y}) : DmTestResult{};
+  }
+  // A search that could not be made of what the boxes hold.
+  static DmTestResult Malformed() { return {Kind::Malformed, {}, {1, 1}}; }
 };
 
 // Runs a test: notes the time, minimises the editor for 500 ms, searches,

@@ -85,16 +85,16 @@ void PicturePanel::test() {
   int32_t similarity = ParseInt(Text(similarity_));
   // The test looks for the picture file the row will look for.
   std::string picture = ReadFileBytes(context_.pictures.current_path).bytes.value_or(std::string());
-  std::string m = mode();
+  PictureMode m = PictureModeOf(mode());
   vision::SearchResult found;
-  if (m == "A") {
+  if (m == PictureMode::RowStrips) {
     found = vision::RowStripSearch(screen, picture);
-  } else if (m == "B") {
+  } else if (m == PictureMode::Tolerance) {
     vision::ToleranceResult r = vision::TolerancePixelSearch(
         screen, picture, 0, 0, static_cast<uint32_t>(vision::ImageWidth(screen)),
         static_cast<uint32_t>(vision::ImageHeight(screen)), "111111", similarity, 0);
     if (r.code == 1) found = r.point;
-  } else if (m == "C") {
+  } else if (m == PictureMode::RandomAnchors) {
     found = vision::RandomAnchorSearch(screen, picture, similarity, true, similarity, true);
   } else if (std::optional<vision::TemporaryCaptureFile> file = vision::TemporaryCaptureFile::Write(screen)) {
     found = vision::TemplateMatchSearch(file->path().string(), context_.pictures.current_path, similarity / 100.0);
@@ -115,7 +115,7 @@ void PicturePanel::test() {
     // Mode A gives the picture's middle (its bottom row less half its
     // height), the others its corner.
     int32_t w = vision::ImageWidth(picture), h = vision::ImageHeight(picture);
-    QPoint corner = m == "A" ? QPoint(target.x - w / 2, target.y - (h - 1) + h / 2) : QPoint(target.x, target.y);
+    QPoint corner = m == PictureMode::RowStrips ? QPoint(target.x - w / 2, target.y - (h - 1) + h / 2) : QPoint(target.x, target.y);
     ShowFoundFrame(QRect(corner, QSize(std::max(w, 1), std::max(h, 1))));
     std::string text = "找图成功 耗时" + elapsed + "毫秒\r\n坐标:" + std::to_string(found.x) + "," +
                        std::to_string(found.y) + "\r\n鼠标是否移动过去";
