@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillon and starts it on the demo project
-# (a copy in build/home, the program folder of these runs). Without a
-# display it runs on a private Xvfb and says how to look at it.
+# Installs what is missing, builds Quillon and starts it on the project
+# opened last, the first time on the demo project (a copy in build/home, the
+# program folder of these runs). Without a display it runs on a private Xvfb
+# and says how to look at it.
 #
 #   ./scripts/run.sh                   the program with its windows
 #   ./scripts/run.sh --headless [ARGS] quillon-run on the demo project (or ARGS)
@@ -43,7 +44,8 @@ fi
 
 start_xvfb 1280x1024
 trap stop_xvfb EXIT
-echo "There is no display: Quillon runs on the private display $DISPLAY with the demo project."
+echo "There is no display: Quillon runs on the private display $DISPLAY with the project opened last"
+echo "in $QUILLON_HOME (the demo project the first time)."
 echo "To look at it, from another terminal:"
 echo "  DISPLAY=$DISPLAY ./build/bin/quillon-screenshot quillon.png   # a picture of the screen"
 echo "  x11vnc -display $DISPLAY -localhost                        # then a VNC viewer on localhost"

@@ -27,25 +27,37 @@ ScriptEngine::ScriptEngine(RowStore& rows, ProjectWorkspace& project, Dialogs& d
     if (components_.dm->enabled()) components_.dm->UseDict(0);
   });
   runner_.addRunStartHook([this] { components_.recognizer->FreeAllCdsFile(); });
-  Prepare();
+  runner_.addRunStartHook([this] { Prepare(); });
 }
 
 ScriptEngine::~ScriptEngine() {
+  // What is still being readied is not waited for beyond its current step.
+  leaving_ = true;
+  std::lock_guard lock(prepare_mutex_);
   if (preparer_.joinable()) preparer_.join();
 }
 
 void ScriptEngine::Prepare() {
-  if (HasTemplateMatchRow(runner_.rows())) vision::PreloadBridge();
-  // The memory stays ready once it is: once per engine.
-  if (preparer_.joinable()) return;
-  preparer_ = std::thread([&desktop = runner_.desktop()] {
-    desktop.prepareCapture();
-    // The searches' working copy of a screen capture: four bytes a pixel.
-    platform::Size screen = desktop.screenSize();
-    if (screen.width > 0 && screen.height > 0) {
-      vision::PrepareScratch(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
+  RunNeeds needs = NeedsOf(runner_.rows());
+  if (needs.template_match) vision::PreloadBridge();
+  std::lock_guard lock(prepare_mutex_);
+  bool capture = needs.screen && !capture_prepared_, palette = needs.palette && !palette_prepared_;
+  if (!capture && !palette) return;
+  // A preparer still at work finishes first; what it readies stays ready.
+  if (preparer_.joinable()) preparer_.join();
+  capture_prepared_ = capture_prepared_ || capture;
+  palette_prepared_ = palette_prepared_ || palette;
+  preparer_ = std::thread([this, capture, palette, &desktop = runner_.desktop()] {
+    if (capture) {
+      desktop.prepareCapture();
+      // The searches' working copy of a screen capture: four bytes a pixel.
+      platform::Size screen = desktop.screenSize();
+      if (screen.width > 0 && screen.height > 0 && !leaving_) {
+        vision::PrepareScratch(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
+      }
     }
-    vision::PaletteIndex(0, 0, 0);  // the colour table of picture mode A is built on its first use
+    // The colour table of picture mode A is built on its first use.
+    if (palette && !leaving_) vision::PaletteIndex(0, 0, 0);
   });
 }
 

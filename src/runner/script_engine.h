@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "input/input_ops.h"
@@ -32,10 +34,13 @@ class ScriptEngine {
   plugins::DmComponent& dm() { return *components_.dm; }
   plugins::Recognizer& recognizer() { return *components_.recognizer; }
 
-  // Readies, on threads of their own, what the first rows of a run would
-  // otherwise wait for: the memory of a screen capture, and the vision
-  // library when the script has template-matching rows. The engine does it
-  // when it is made; call it again once another script is loaded.
+  // Readies, on threads of their own, what the script's rows will use and
+  // would otherwise wait for at their first use: the memory of a screen
+  // capture and of the searches' working copy when rows search the screen,
+  // the colour table of picture mode A, the vision library for
+  // template-matching rows. Nothing for a script that needs none of them.
+  // Every run does it as it starts, alongside its first rows; call it
+  // earlier once another script is loaded, to have it ready sooner.
   void Prepare();
 
   // F5 and F6.
@@ -48,6 +53,12 @@ class ScriptEngine {
   // Last, so it goes first: its worker uses everything above.
   ScriptRunner runner_;
   std::thread preparer_;  // joined before anything else goes
+  // Prepare() comes from the user-interface thread and, at a run's start,
+  // from the run's worker.
+  std::mutex prepare_mutex_;
+  // What has been readied (or is being readied) once for all.
+  bool capture_prepared_ = false, palette_prepared_ = false;
+  std::atomic<bool> leaving_{false};  // the preparer leaves what is left undone
 };
 
 // A trace sink that writes each line to standard error.

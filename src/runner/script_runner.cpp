@@ -96,6 +96,7 @@ void ScriptRunner::waitWhilePaused() {
   if (!pause_.load(std::memory_order_relaxed) || stopRequested()) return;
   paused_.store(true, std::memory_order_relaxed);
   setCaption("已暂停");
+  auto paused_at = std::chrono::steady_clock::now();
   {
     // A stop comes as a plain store (from a signal handler too), without a
     // notification: the wait looks at it now and then.
@@ -105,6 +106,7 @@ void ScriptRunner::waitWhilePaused() {
     }
   }
   paused_.store(false, std::memory_order_relaxed);
+  row_paused_ += std::chrono::steady_clock::now() - paused_at;
   if (!stopRequested()) setCaption("运行中");
 }
 
@@ -175,9 +177,10 @@ std::optional<int32_t> ScriptRunner::runRow(int32_t row) {
 
   row_note_.clear();
   row_why_.clear();
+  row_paused_ = {};
   auto start = std::chrono::steady_clock::now();
   std::optional<int32_t> next = handler ? callHandler(*handler, row, command) : -1;
-  auto took = std::chrono::steady_clock::now() - start;
+  auto took = std::chrono::steady_clock::now() - start - row_paused_;
   if (trace_) traceRow(row, command, next, took, handler != nullptr);
   if (keep_stats_) {
     std::lock_guard lock(stats_mutex_);

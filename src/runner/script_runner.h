@@ -201,6 +201,8 @@ class ScriptRunner {
   std::atomic<input::InputMode> input_mode_{input::InputMode::Normal};
   VariableStore variables_;
   std::string row_note_, row_why_;
+  // How long the current row waited paused: not part of its time.
+  std::chrono::steady_clock::duration row_paused_{};
 
   std::atomic<bool> pause_{false};   // asked for
   std::atomic<bool> paused_{false};  // the worker waits

@@ -334,26 +334,33 @@ TEST_F(Find, TraceSaysWhenTheDmComponentCannotReadThePicture) {
                         "row 2 找图: not found on the screen"}));
 }
 
-TEST(TemplateMatchRows, OnlyPictureRowsOfATemplateMatchingModeCount) {
+TEST(RunNeeds, OnlyWhatTheRowsWillUseIsReadied) {
   struct Case {
     const char* name;
     std::vector<ScriptRow> rows;
-    bool expected;
+    bool screen, palette, template_match;
   };
   const std::vector<Case> cases = {
-      {"no rows", {}, false},
-      {"modes A, B, C and M", {Row({"", "找图", "p.bmp", "A-0,0,0,0"}), Row({"", "找图", "p.bmp", "B90-0,0,0,0"}),
-                              Row({"", "找图", "p.bmp", "C90-0,0,0,0"}), Row({"", "找图", "p.bmp", "M90-0,0,0,0"})},
-       false},
-      {"mode D after others", {Row({"", "找图", "p.bmp", "A-0,0,0,0"}), Row({"", "找图", "p.bmp", "D90-0,0,0,0"})}, true},
-      {"a malformed query", {Row({"", "找图", "p.bmp", "D90"})}, false},
-      {"another command", {Row({"", "找色", "p.bmp", "D90-0,0,0,0"})}, false},
+      {"no rows", {}, false, false, false},
+      {"no searches", {Row({"", "变量赋值", "找图", "A-0,0,0,0"}), Row({"", "等待", "1", "秒"})}, false, false, false},
+      {"modes B, C and M", {Row({"", "找图", "p.bmp", "B90-0,0,0,0"}), Row({"", "找图", "p.bmp", "C90-0,0,0,0"}),
+                            Row({"", "找图", "p.bmp", "M90-0,0,0,0"})},
+       true, false, false},
+      {"mode A", {Row({"", "找图", "p.bmp", "A-0,0,0,0"})}, true, true, false},
+      {"mode D after others", {Row({"", "找图", "p.bmp", "B90-0,0,0,0"}), Row({"", "找图", "p.bmp", "D90-0,0,0,0"})},
+       true, false, true},
+      {"a malformed query searches nothing", {Row({"", "找图", "p.bmp", "D90"})}, false, false, false},
+      {"colours, text and recognition", {Row({"", "找色", "p.bmp", "D90-0,0,0,0"})}, true, false, false},
+      {"recognition", {Row({"", "次时代识别", "v", "t", "0,0,0,0"})}, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RowStore rows;
     rows.assign(c.rows);
-    EXPECT_EQ(HasTemplateMatchRow(rows), c.expected);
+    RunNeeds needs = NeedsOf(rows);
+    EXPECT_EQ(needs.screen, c.screen);
+    EXPECT_EQ(needs.palette, c.palette);
+    EXPECT_EQ(needs.template_match, c.template_match);
   }
 }
 

@@ -216,6 +216,26 @@ TEST_F(Loop, APauseHoldsALongWaitAndAStopEndsItAtOnce) {
   EXPECT_EQ(recorder.captions().back(), "已停止");
 }
 
+TEST_F(Loop, TimePausedInsideARowIsNotItsTime) {
+  runner.keepRowStats(true);
+  runner.commands().add("hold", [&](int32_t) -> int32_t {
+    runner.Pause();
+    runner.pauseInsideRow();
+    return -1;
+  });
+  script({Row({"", "hold"})});
+  runner.StartRun();
+  ASSERT_TRUE(Eventually([&] { return runner.paused(); }));
+  // The time the row waits paused, made long beside anything else it does.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  runner.Resume();
+  ASSERT_TRUE(runner.waitUntilIdle(std::chrono::seconds(5)));
+  std::vector<ScriptRunner::RowStat> stats = runner.rowStats();
+  ASSERT_EQ(stats.size(), 1u);
+  EXPECT_EQ(stats[0].count, 1);
+  EXPECT_LT(stats[0].milliseconds, 500);
+}
+
 // The trace's lines without their times.
 std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
   std::vector<std::string> out;

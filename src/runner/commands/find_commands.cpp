@@ -260,15 +260,24 @@ class FindHandlers : public RowHandlers {
 
 }  // namespace
 
-// Template matching is every mode letter but A, B, C and M.
-bool HasTemplateMatchRow(const RowStore& rows) {
+RunNeeds NeedsOf(const RowStore& rows) {
   return rows.inspect([](const PackedRows& all) {
+    RunNeeds needs;
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all.cell(i, kCommandColumn) != "找图") continue;
-      std::optional<PictureQuery> query = ParsePictureQuery(all.cell(i, ParamColumn(2)));
-      if (query && query->kind() == PictureMode::TemplateMatch) return true;
+      std::string_view command = all.cell(i, kCommandColumn);
+      if (command == "找色" || command == "多点找色" || command == "找字" || command == "次时代识别") {
+        needs.screen = true;
+      } else if (command == "找图") {
+        // A row whose query cannot be read searches nothing.
+        std::optional<PictureQuery> query = ParsePictureQuery(all.cell(i, ParamColumn(2)));
+        if (!query) continue;
+        needs.screen = true;
+        PictureMode mode = query->kind();
+        needs.palette = needs.palette || mode == PictureMode::RowStrips;
+        needs.template_match = needs.template_match || mode == PictureMode::TemplateMatch;
+      }
     }
-    return false;
+    return needs;
   });
 }
 
@@ -304,11 +313,6 @@ int32_t ApplyFindResult(ScriptRunner& runner, input::InputOps& ops, int32_t row,
 
 CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm) {
   auto h = std::make_shared<FindHandlers>(runner, ops, dm);
-  // The vision library of template matching takes a while to load: a run
-  // whose script has such rows loads it while its first rows play.
-  runner.addRunStartHook([&runner] {
-    if (HasTemplateMatchRow(runner.rows())) vision::PreloadBridge();
-  });
   return {
       {"找图", Bind(h, &FindHandlers::findPicture)},
       {"找色", Bind(h, &FindHandlers::findColour)},

@@ -21,9 +21,16 @@ class DmComponent;
 // font libraries.
 CommandGroup FindCommands(ScriptRunner& runner, input::InputOps& ops, plugins::DmComponent& dm);
 
-// Whether any "找图" row searches by template matching, the searches whose
-// vision library takes a while to load.
-bool HasTemplateMatchRow(const RowStore& rows);
+// What the rows of a script will use that is worth readying before their
+// first use: a capture of the screen (every search and recognition row),
+// the colour table of picture mode A, the vision library of template
+// matching, which takes a while to load.
+struct RunNeeds {
+  bool screen = false;
+  bool palette = false;
+  bool template_match = false;
+};
+RunNeeds NeedsOf(const RowStore& rows);
 
 // What a find command does with its result: on success the action of
 // parameter 3 at the found point (a jump to a bookmark, a mouse action
