@@ -23,14 +23,14 @@ engine="$(command -v podman || command -v docker || true)"
 
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target quillon-run glimmer
+cmake --build build --target quillon-run glimmer quillon_tesseract
 
 # The build context holds only what the image takes.
 context=build/container
 rm -rf "$context"
 mkdir -p "$context/bin"
 cp container/Containerfile container/entrypoint.sh scripts/xvfb.sh scripts/install-deps.sh "$context/"
-for program in quillon-run libglimmer.so; do
+for program in quillon-run libglimmer.so libquillon_tesseract.so; do
   strip --strip-debug -o "$context/bin/$program" "build/bin/$program"
 done
 # shellcheck disable=SC2086  # the flags are words

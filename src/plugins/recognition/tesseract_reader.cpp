@@ -1,11 +1,62 @@
 #include "plugins/recognition/tesseract_reader.h"
 
-#include <tesseract/baseapi.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
+
+#include "core/project/program_folder.h"
+#include "plugins/recognition/tesseract_engine.h"
 
 namespace quillon::plugins::recognition {
 namespace {
+
+constexpr const char* kModule = "libquillon_tesseract.so";
+
+// The engine module's entry points, loaded once, the first time a reader is
+// made; all null when it cannot be loaded (it says why once, on stderr).
+struct Module {
+  decltype(&quillon_tesseract_open) open = nullptr;
+  decltype(&quillon_tesseract_close) close = nullptr;
+  decltype(&quillon_tesseract_read) read = nullptr;
+  decltype(&quillon_tesseract_free_text) free_text = nullptr;
+  decltype(&quillon_tesseract_languages) languages = nullptr;
+
+  bool loaded() const { return open && close && read && free_text && languages; }
+};
+
+const Module& LoadModule() {
+  static Module module;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::string own = (ExecutableFolder() / kModule).string();
+    void* library = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) library = dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "quillon: %s cannot be loaded (%s): Tesseract libraries read nothing\n", kModule,
+                   why ? why : "not found");
+      return;
+    }
+    auto find = [&](auto& entry, const char* name) { entry = reinterpret_cast<std::decay_t<decltype(entry)>>(dlsym(library, name)); };
+    find(module.open, "quillon_tesseract_open");
+    find(module.close, "quillon_tesseract_close");
+    find(module.read, "quillon_tesseract_read");
+    find(module.free_text, "quillon_tesseract_free_text");
+    find(module.languages, "quillon_tesseract_languages");
+  });
+  return module;
+}
+
+// A text the module made, taken over.
+std::string TakeText(const Module& module, char* text) {
+  std::string out = text ? text : "";
+  module.free_text(text);
+  return out;
+}
 
 // Tesseract reads small text poorly and text that touches the image's edge
 // not at all: small images are scaled up and every image gets a margin.
@@ -99,43 +150,36 @@ std::string TidyText(std::string_view text) {
 }
 
 std::unique_ptr<TesseractReader> TesseractReader::Make(const EngineLibrary& library) {
+  const Module& module = LoadModule();
+  if (!module.loaded()) return nullptr;
+  void* engine = module.open(library.language.c_str(), library.page_mode, library.whitelist.c_str());
+  if (!engine) return nullptr;
   std::unique_ptr<TesseractReader> reader(new TesseractReader);
-  reader->api_ = std::make_unique<tesseract::TessBaseAPI>();
-  tesseract::TessBaseAPI& api = *reader->api_;
-  // Tesseract's notes go nowhere rather than into the program's output.
-  api.SetVariable("debug_file", "/dev/null");
-  if (api.Init(nullptr, library.language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
-  api.SetPageSegMode(static_cast<tesseract::PageSegMode>(library.page_mode));
-  api.SetVariable("user_defined_dpi", "300");
-  if (!library.whitelist.empty()) api.SetVariable("tessedit_char_whitelist", library.whitelist.c_str());
+  reader->engine_ = engine;
   return reader;
 }
 
 TesseractReader::~TesseractReader() {
-  if (api_) api_->End();
+  if (engine_) LoadModule().close(engine_);
 }
 
 std::optional<std::string> TesseractReader::read(const vision::RgbImage& image) {
   if (image.width <= 0 || image.height <= 0) return std::nullopt;
   GreyImage grey = Prepare(image);
-  api_->SetImage(grey.pixels.data(), grey.width, grey.height, 1, grey.width);
-  std::unique_ptr<char[]> text(api_->GetUTF8Text());
-  api_->Clear();
-  if (!text) return std::nullopt;
-  std::string tidy = TidyText(text.get());
+  const Module& module = LoadModule();
+  std::string tidy = TidyText(TakeText(module, module.read(engine_, grey.pixels.data(), grey.width, grey.height)));
   if (tidy.empty()) return std::nullopt;
   return tidy;
 }
 
 std::vector<std::string> InstalledLanguages() {
-  tesseract::TessBaseAPI api;
-  api.SetVariable("debug_file", "/dev/null");
+  const Module& module = LoadModule();
   std::vector<std::string> languages;
-  // Any installed language will do to learn where the data lies.
-  if (api.Init(nullptr, "osd", tesseract::OEM_DEFAULT) != 0 && api.Init(nullptr, "eng") != 0) return languages;
-  api.GetAvailableLanguagesAsVector(&languages);
-  api.End();
-  std::erase(languages, "osd");
+  if (!module.loaded()) return languages;
+  std::string lines = TakeText(module, module.languages());
+  for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    languages.push_back(lines.substr(start, end - start));
+  }
   return languages;
 }
 

@@ -8,18 +8,15 @@
 #include "plugins/recognition/library_file.h"
 #include "plugins/recognition/library_reader.h"
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 namespace quillon::plugins::recognition {
 
 // Reads general text with Tesseract in the language an engine library
-// names. Line breaks and runs of blanks read as one space; blanks between
+// names, through the module that links Tesseract (loaded the first time). Line breaks and runs of blanks read as one space; blanks between
 // Chinese characters (which Tesseract puts there) are dropped.
 class TesseractReader : public LibraryReader {
  public:
-  // Nothing when the language data is not installed.
+  // Nothing when the language data is not installed or the module cannot
+  // be loaded.
   static std::unique_ptr<TesseractReader> Make(const EngineLibrary& library);
   ~TesseractReader() override;
 
@@ -27,7 +24,7 @@ class TesseractReader : public LibraryReader {
 
  private:
   TesseractReader() = default;
-  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  void* engine_ = nullptr;  // the module's
 };
 
 // The languages whose data Tesseract finds on this machine.
