@@ -2,7 +2,8 @@
 // is launched, against xdotool launched to do the same, the two taking turns
 // in one run; then the processor time of quillon-run on an empty script, on
 // a script without searches, and on one with a search row, which readies the
-// capture beside its first rows.
+// capture beside its first rows; last the resident memory of the program
+// with its windows, idle.
 //
 //   bench_startup [rounds]
 //
@@ -17,8 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -61,6 +65,15 @@ Finished Wait(pid_t pid) {
     done.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   }
   return done;
+}
+
+double ResidentMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return -1;
 }
 
 std::filesystem::path Project(const std::filesystem::path& root, const std::string& name,
@@ -145,6 +158,20 @@ int main(int argc, char** argv) {
     std::printf("processor time of quillon-run on %s, median of %d: %.1f ms%s\n", kind.name, rounds,
                 bench::Median(cpu), kind.rows.empty() ? " (goal <= 30 ms)" : "");
   }
+
+  // The program with its windows, idle on the demo project's kind of
+  // script (no searches): its resident memory once its window shows.
+  std::filesystem::path home = root / "gui-home";
+  std::filesystem::create_directories(home);
+  setenv("QUILLON_HOME", home.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);  // no session bus of its own
+  pid_t gui = Launch({QUILLON_GUI});
+  Wait(Launch({"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(gui)}));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // settled, as a user finds it
+  std::printf("resident memory of the idle program: %.1f MB (goal <= 45 MB)\n", ResidentMegabytes(gui));
+  kill(gui, SIGTERM);
+  Wait(gui);
   std::filesystem::remove_all(root);
   return 0;
 }
