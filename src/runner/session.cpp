@@ -1,5 +1,8 @@
 #include "runner/session.h"
 
+#include <chrono>
+#include <ctime>
+
 #include "core/project/dialogs.h"
 #include "core/project/script_file.h"
 #include "core/text/file_io.h"
@@ -30,7 +33,20 @@ bool Session::offerEditsKeptAside() {
   std::filesystem::path recovery = RecoveryPath(workspace_.currentPath());
   if (!IsRegularFile(recovery)) return false;
   std::error_code ec;
-  if (!dialogs_.askYesNo("恢复", "上次关闭时有未保存的修改。\r\n恢复未保存的修改?")) {
+  // The question names the project and when its edits were kept aside.
+  std::string when;
+  auto written = std::filesystem::last_write_time(recovery, ec);
+  if (!ec) {
+    auto at = std::chrono::file_clock::to_sys(written);
+    std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    char text[32];
+    if (localtime_r(&t, &local) && std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local)) when = text;
+  }
+  std::string project = std::filesystem::path(workspace_.currentPath()).filename().string();
+  std::string question = "工程「" + project + "」上次关闭时有未保存的修改" + (when.empty() ? "" : "（" + when + "）") +
+                         "。\r\n恢复未保存的修改?";
+  if (!dialogs_.askYesNo("恢复", question)) {
     std::filesystem::remove(recovery, ec);
     return false;
   }

@@ -102,10 +102,10 @@ class Gui(unittest.TestCase):
         self.start([["", "等待", "30", "秒"], ["", "变量赋值", "x", "1"]])
         self.wait_for("工程")
         self.key("F5")
-        self.wait_for("运行中")
+        self.wait_for(".* — 运行中")
         self.key("F5")  # a second start while running is ignored
         self.key("F6")
-        self.wait_for("已停止", timeout=20)  # long before the 30 seconds are up
+        self.wait_for(".* — 已停止", timeout=20)  # long before the 30 seconds are up
 
     def test_f5_held_by_another_program_gives_one_message(self):
         holder = Probe(PROBE, self.env, "--grab", "F5", "--no-focus")
@@ -187,7 +187,7 @@ class Gui(unittest.TestCase):
         try:
             self.xdotool("mousemove", "5", "5")
             self.key("F5")
-            self.wait_for("已停止", timeout=20)
+            self.wait_for(".* — 已停止", timeout=20)
             location = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
                                       env=self.env, timeout=10).stdout.decode()
             self.assertIn("X=300\nY=700\n", location)
@@ -242,7 +242,7 @@ class Gui(unittest.TestCase):
         probe = Probe(PROBE, self.env, "--at", "100,900", "--size", "200,150")
         try:
             self.key("F5")
-            self.wait_for("已停止", timeout=20)
+            self.wait_for(".* — 已停止", timeout=20)
             lines = probe.lines_to_mark(RUN, self.env)
             self.assertEqual(sum(line.startswith("button press 1") for line in lines), 2, lines)
             self.assertEqual("".join(line.split("char=U+")[1][:4] for line in lines if line.startswith("key press")),

@@ -2,12 +2,14 @@
 // user meets them, on a real X server of the test's own (the desktop the
 // program acts on is the recording one).
 
+#include <QRegularExpression>
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QTableView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "core/editing/editing.h"
+#include "core/rows/params.h"
 #include "core/project/script_file.h"
 #include "core/text/file_io.h"
 #include "platform/fake/fake_desktop.h"
@@ -203,8 +206,15 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QRect second = window_->list()->visualRect(window_->model()->index(1, 1));
     QTest::mouseClick(window_->list()->viewport(), Qt::LeftButton, {}, second.center());
     QTRY_COMPARE(window_->session().cursor().position, 1);
-    ctrl('Z');
+    ctrl('E');
     QVERIFY(!radio->isChecked());
+    QCOMPARE(window_->session().cursor().position, -1);
+    // The radio can be clicked too.
+    select({2}, 2);
+    QTest::mouseClick(radio, Qt::LeftButton);
+    QVERIFY(radio->isChecked());
+    QCOMPARE(window_->session().cursor().position, 2);
+    QTest::mouseClick(radio, Qt::LeftButton);
     QCOMPARE(window_->session().cursor().position, -1);
     select({5}, 5);
     ctrl('X');
@@ -214,6 +224,47 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     select({0}, 0);
     ctrl('D');
     QCOMPARE(marks(), Text("10123"));
+  }
+
+  // As in other row-list editors: a double click edits a parameter in place
+  // (Enter keeps the text as one undo step, Esc leaves the cell), Ctrl+Z
+  // and Ctrl+Y undo and redo, Home and End go to the first and last row.
+  void editingAsInListEditors() {
+    startWith({Row({"", "等待", "1", "秒"}), Row({"", "变量赋值", "a", "b"}), Row({"x"})});
+    window_->activateWindow();
+    QTRY_VERIFY(window_->isActiveWindow());
+    QTableView* list = window_->list();
+    auto editCell = [&](int row, int param, const QString& text, int key) {
+      QModelIndex cell = window_->model()->index(row, ParamColumn(param));
+      // A double click as the system delivers it: the first click, then the
+      // second as a double click.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+      QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+      auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      box->setText(text);
+      QTest::keyClick(box, static_cast<Qt::Key>(key));
+      QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    };
+    editCell(0, 1, QStringLiteral("250"), Qt::Key_Return);
+    QCOMPARE(window_->session().rows().text(0, ParamColumn(1)), std::string("250"));
+    editCell(1, 2, QStringLiteral("不要"), Qt::Key_Escape);
+    QCOMPARE(window_->session().rows().text(1, ParamColumn(2)), std::string("b"));
+    // The command column is not edited in place.
+    QVERIFY(!(window_->model()->flags(window_->model()->index(0, kCommandColumn)) & Qt::ItemIsEditable));
+
+    list->setFocus();
+    ctrl('Z');
+    QCOMPARE(window_->session().rows().text(0, ParamColumn(1)), std::string("1"));
+    ctrl('Y');
+    QCOMPARE(window_->session().rows().text(0, ParamColumn(1)), std::string("250"));
+
+    select({1}, 1);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
   }
 
   // A burst of resizes writes the settings file once it is over, and a
@@ -305,11 +356,22 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
 
     dialogs_->yes_no = {true};
     reopen();
-    QCOMPARE(dialogs_->questions.back(), std::string("恢复|上次关闭时有未保存的修改。\r\n恢复未保存的修改?"));
+    // The question names the project and when the edits were kept aside.
+    QVERIFY(QString::fromStdString(dialogs_->questions.back())
+                .contains(QRegularExpression(QStringLiteral("^恢复\\|工程「%1」上次关闭时有未保存的修改（\\d{4}-\\d\\d-\\d\\d "
+                                                            "\\d\\d:\\d\\d）。\r\n恢复未保存的修改\\?$")
+                                                 .arg(QString::fromStdString(project_->path().filename().string())))));
     QCOMPARE(marks(), Text("0123new"));
+    QVERIFY(window_->windowTitle().contains(QStringLiteral("*")));  // restored, not saved
     window_->saveProject();
     QVERIFY(!std::filesystem::exists(recovery));
-    QVERIFY(window_->findChild<QLabel*>("透明标签1")->text().startsWith(QStringLiteral("已保存 ")));
+    QLabel* info = window_->findChild<QLabel*>("透明标签1");
+    QVERIFY(info->text().startsWith(QStringLiteral("已保存 ")));
+    QVERIFY(!window_->windowTitle().contains(QStringLiteral("*")));
+    // The next change takes the saved note away and marks the title.
+    AddRow(window_->session().rows(), window_->session().cursor(), Row({"more"}));
+    QTRY_VERIFY(window_->windowTitle().contains(QStringLiteral("*")));
+    QVERIFY(!info->text().startsWith(QStringLiteral("已保存 ")));
     window_.reset();
 
     // Declined: the saved script opens and the edits are gone.
@@ -470,7 +532,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(ReadFileBytes(project_->path() / "脚本.edb").bytes.value_or(""), script);
     window_->run();
     QTRY_VERIFY(window_->session().runner().paused());
-    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已暂停"));
+    QTRY_VERIFY(window_->windowTitle().endsWith(QStringLiteral(" — 已暂停")));
     QVERIFY(fake_->pressHotkey(0x76));  // F7: go on
     QTRY_VERIFY(!window_->session().runner().busy());
     QCOMPARE(window_->session().runner().variables().get("a"), std::string("3"));
@@ -703,7 +765,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QVERIFY(window_->startUp());
     QVERIFY(std::filesystem::is_directory(gone / "data"));
     QCOMPARE(window_->session().rows().count(), 0);
-    QCOMPARE(window_->windowTitle(), QStringLiteral("gone"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("gone"));  // nothing changed, no run yet
     QVERIFY(dialogs_->messages.empty());
   }
 
@@ -722,7 +784,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     window_->run();
     QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
     QVERIFY(fake_->pressHotkey(0x75));
-    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
+    // The project's name, and the run's state beside it once it ran.
+    QTRY_COMPARE(window_->windowTitle(),
+                 QString::fromStdString(project_->path().filename().string()) + QStringLiteral(" — 已停止"));
   }
 
   void nodePicked_data() {
@@ -910,7 +974,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QVERIFY(window_->session().runner().busy());
     window_->stop();
     QVERIFY(window_->session().runner().waitUntilIdle(std::chrono::seconds(5)));
-    QTRY_COMPARE(window_->windowTitle(), QStringLiteral("已停止"));
+    QTRY_VERIFY(window_->windowTitle().endsWith(QStringLiteral("* — 已停止")));  // edited, not saved
     QCoreApplication::processEvents();
     // The list shows exactly what the script holds.
     std::vector<ScriptRow> shown;

@@ -51,10 +51,6 @@ class PanelRowsTest : public QObject, protected testing::PanelRig {
     QTest::addRow("flow: %s", "wait") << "功能/功能1" << false << Settings{"编辑框_等待=1.5"} << "等待" << ",等待,1.5,毫秒";
     QTest::addRow("flow: %s", "wait seconds") << "功能/功能1" << false << Settings{"编辑框_等待=3", "组合框_时间单位=秒"} << "等待"
                                   << ",等待,3,秒";
-    for (const char* nothing : {"0", "-5", "abc", ""}) {
-      QTest::addRow("flow: %s", qPrintable(QString("no wait of \"%1\"").arg(nothing)))
-          << "功能/功能1" << false << Settings{QString("编辑框_等待=") + nothing} << "等待" << "";
-    }
     QTest::addRow("flow: %s", "bookmark") << "功能/功能1" << false << Settings{"编辑框_置书签=loop"} << "书签" << "loop";
     QTest::addRow("flow: %s", "jump") << "功能/功能1" << false << Settings{"编辑框_到书签=loop"} << "跳到书签" << ",跳到书签,loop";
     QTest::addRow("flow: %s", "jump back") << "功能/功能1" << false << Settings{} << "跳回原位" << ",跳回原位";
@@ -104,6 +100,15 @@ class PanelRowsTest : public QObject, protected testing::PanelRig {
     QFETCH(QString, expected);
     check(pick, background, settings, pressed, expected);
     QVERIFY(dialogs_->messages.empty());
+  }
+
+  // A wait of nothing adds no row and says what is missing.
+  void emptyWaitSaysWhatIsMissing() {
+    for (const char* nothing : {"0", "-5", "abc", ""}) {
+      dialogs_->messages.clear();
+      check("功能/功能1", false, {QString("编辑框_等待=") + nothing}, "等待", "");
+      QCOMPARE(dialogs_->messages, std::vector<std::string>{"提示|请填写等待时长（大于 0 的数）"});
+    }
   }
 
   // A bookmark is refused when one of that name exists in any letter case;

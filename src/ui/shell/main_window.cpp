@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "core/editing/editing.h"
+#include "core/project/script_file.h"
 #include "core/rows/row_texts.h"
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
@@ -30,6 +31,11 @@ static void InitResources() { Q_INIT_RESOURCE(quillon); }
 
 namespace quillon::ui {
 namespace {
+
+// What the information line says when there is nothing else to say, and
+// how its note of a save begins.
+const QString kIdleNote = QStringLiteral("F5 运行　F6 停止");
+const QString kSavedNote = QStringLiteral("已保存 ");
 
 // The wait cursor while a longer list operation runs.
 struct WaitCursor {
@@ -77,15 +83,25 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   insert_radio_ = Named(new QRadioButton(QStringLiteral("插入状态"), central), "插入状态");
   insert_radio_->setGeometry(4, 3, 76, 16);
   insert_radio_->setAutoExclusive(false);
-  insert_radio_->setAttribute(Qt::WA_TransparentForMouseEvents);  // it shows the state only
   insert_radio_->setFocusPolicy(Qt::NoFocus);
+  // A click does what "插入状态" and "取消插入" do.
+  connect(insert_radio_, &QRadioButton::clicked, this, [this](bool on) { on ? insertModeOn() : insertModeOff(); });
   project_label_ = Named(new QLabel(central), "透明标签_当前项目");
   project_label_->setGeometry(82, 0, 120, 20);
-  info_label_ = Named(new QLabel(QStringLiteral("F5 运行　F6 停止"), central), "透明标签1");
+  info_label_ = Named(new QLabel(kIdleNote, central), "透明标签1");
   info_label_->setGeometry(201, 0, 585, 20);
   hotkey_label_ = Named(new QLabel(central), "标签_热键反馈");
   hotkey_label_->setGeometry(0, 0, 0, 0);
   buildList();
+  // Every change of the rows may change whether the script has unsaved
+  // edits, which the title shows.
+  auto changed = [this] { updateTitle(); };
+  connect(model_, &QAbstractItemModel::dataChanged, this, changed);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, changed);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(model_, &QAbstractItemModel::rowsMoved, this, changed);
+  connect(model_, &QAbstractItemModel::modelReset, this, changed);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, changed);
   buildMenus();
   resize(kDesignWidth, kDesignHeight);
 }
@@ -212,12 +228,28 @@ bool MainWindow::endRun() {
 
 void MainWindow::captionChanged(std::string_view caption) {
   QString text = ToQString(caption);
-  inbox_.post([this, text] { setWindowTitle(titled(text)); });
+  inbox_.post([this, text] {
+    run_state_ = text;
+    updateTitle();
+  });
 }
 
 void MainWindow::showProjectName(const std::string& name) {
-  setWindowTitle(titled(ToQString(name)));
+  project_name_ = ToQString(name);
+  run_state_.clear();
+  if (info_label_->text().startsWith(kSavedNote)) info_label_->setText(kIdleNote);
+  updateTitle();
   project_label_->setText(ToQString(name));
+}
+
+void MainWindow::updateTitle() {
+  bool unsaved = session_.unsaved();
+  QString title = project_name_ + (unsaved ? QStringLiteral("*") : QString());
+  if (!run_state_.isEmpty()) title += QStringLiteral(" — ") + run_state_;
+  title = titled(title);
+  if (title != windowTitle()) setWindowTitle(title);
+  // "已保存 HH:MM" holds until the next change.
+  if (unsaved && info_label_->text().startsWith(kSavedNote)) info_label_->setText(kIdleNote);
 }
 
 QString MainWindow::titled(const QString& text) const {
@@ -438,12 +470,14 @@ void MainWindow::newProject() { session_.workspace().NewProject(); }
 
 void MainWindow::saveProject() {
   if (!session_.save()) return;
-  info_label_->setText(QStringLiteral("已保存 ") + QTime::currentTime().toString(QStringLiteral("HH:mm")));
+  updateTitle();
+  info_label_->setText(kSavedNote + QTime::currentTime().toString(QStringLiteral("HH:mm")));
 }
 
 void MainWindow::projectLoaded() {
   session_.projectLoaded();
   if (session_.offerEditsKeptAside()) info_label_->setText(QStringLiteral("已恢复未保存的修改，保存后生效"));
+  updateTitle();
 }
 
 void MainWindow::clearRows() {
@@ -491,6 +525,16 @@ void MainWindow::deleteRows() {
 
 void MainWindow::modifyParameter() {
   edit([&] { ModifyParameter(session_.rows(), currentRow(), session_.dialogs()); });
+}
+
+bool MainWindow::editCell(int row, int column, std::string text) {
+  RowStore& rows = session_.rows();
+  if (row < 0 || row >= rows.count()) return false;
+  if (rows.text(row, column) == text) return true;  // nothing changed, nothing to undo
+  std::string warning = CutWarning(text);
+  edit([&] { rows.setText(row, column, std::move(text)); });
+  if (!warning.empty()) session_.dialogs().message("提示", warning);
+  return true;
 }
 
 void MainWindow::undo() {

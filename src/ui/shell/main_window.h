@@ -161,6 +161,9 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
   // not end.
   bool endRun();
   void showProjectName(const std::string& name);
+  // The title: the project's name, "*" while the script has unsaved edits,
+  // and the run's state once a run began ("demo* — 已停止").
+  void updateTitle();
   // The title with the instance's number, from the second instance on.
   QString titled(const QString& text) const;
   // Takes the global keys; a key another program holds is said when `say`.
@@ -174,6 +177,8 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
   bool ownInput(std::optional<platform::Point> press) const;
   void highlight(int row);
   void moveRows(bool up);
+  // A parameter edited in place in the list.
+  bool editCell(int row, int column, std::string text);
   void beforeRun();
   void showFindings(const BackgroundCheck::Result& result, bool quiet_when_clean);
   // Carries out an edit of the rows; what it changed can be undone.
@@ -196,6 +201,7 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
   QRadioButton* insert_radio_ = nullptr;
   QLabel* project_label_ = nullptr;
   QLabel* info_label_ = nullptr;
+  QString project_name_, run_state_;
   QLabel* hotkey_label_ = nullptr;
   QTableView* list_ = nullptr;
   QWidget* list_viewport_ = nullptr;

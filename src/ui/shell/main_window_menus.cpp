@@ -29,7 +29,7 @@ const ListEntry kListEntries[] = {
     {"删除[ctrl+d]", Qt::Key_D, &MainWindow::deleteRows},
     {"修改", 0, &MainWindow::modifyParameter},
     {"插入状态[ctrl+a]", Qt::Key_A, &MainWindow::insertModeOn},
-    {"取消插入[ctrl+z]", Qt::Key_Z, &MainWindow::insertModeOff},
+    {"取消插入[ctrl+e]", Qt::Key_E, &MainWindow::insertModeOff},
     {"从此行运行", 0, &MainWindow::runFromHere},
     {"断点", 0, &MainWindow::toggleBreakpoint},
     {"上移", 0, &MainWindow::moveUp},
@@ -52,6 +52,10 @@ void MainWindow::buildList() {
   list_ = Named(new QTableView(central), "超级列表框1");
   list_->setGeometry(0, 20, kDesignWidth, 528);
   SetUpList(list_, model_, column_widths_);
+  // A double click on a parameter (or F2) edits it in place: Enter keeps
+  // the text, Esc leaves the cell as it was.
+  list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  model_->editCell = [this](int row, int column, std::string text) { return editCell(row, column, std::move(text)); };
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->installEventFilter(this);
   list_viewport_ = list_->viewport();
@@ -110,8 +114,12 @@ void MainWindow::buildMenus() {
   add(edit, "保存", &MainWindow::saveProject);
   add(edit, "清空", &MainWindow::clearRows);
   add(edit, "载入指令窗口", &MainWindow::openEditor);
-  add(edit, "撤销[ctrl+alt+z]", &MainWindow::undo)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
-  add(edit, "重做[ctrl+alt+y]", &MainWindow::redo)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Y")));
+  // Ctrl+Z and Ctrl+Y as in every editor; the keys of earlier versions still work.
+  add(edit, "撤销[ctrl+z]", &MainWindow::undo)
+      ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z")), QKeySequence(QStringLiteral("Ctrl+Alt+Z"))});
+  add(edit, "重做[ctrl+y]", &MainWindow::redo)
+      ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                      QKeySequence(QStringLiteral("Ctrl+Alt+Y"))});
   QMenu* help = Named(menuBar()->addMenu(QStringLiteral("帮助")), "帮助");
   Dialogs& dialogs = session_.dialogs();
   add(help, "赞助作者", [&dialogs] {
@@ -124,6 +132,19 @@ void MainWindow::buildMenus() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    // Home and End go to the first and the last row, as in other list
+    // editors (Ctrl+Home and Ctrl+End too, as the view does by itself).
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && model_->rowCount() > 0) {
+      QModelIndex at = model_->index(key->key() == Qt::Key_Home ? 0 : model_->rowCount() - 1,
+                                     std::max(list_->currentIndex().column(), 0));
+      list_->setCurrentIndex(at);
+      list_->scrollTo(at);
+      return true;
+    }
+  }
   if (watched == list_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     auto* key = static_cast<QKeyEvent*>(event);
     const ListEntry* shortcut = ListShortcut(key->key());

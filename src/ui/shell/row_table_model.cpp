@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/rows/params.h"
 #include "ui/shell/qt_dialogs.h"
 
 namespace quillon::ui {
@@ -92,6 +93,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
   }
   std::string_view text = rows_.cell(r, index.column());
   if (role == Qt::DisplayRole) return Shown(text);
+  if (role == Qt::EditRole) return ToQString(text);
   if (role == Qt::ToolTipRole) return Tip(text);
   return {};
 }
@@ -108,7 +110,14 @@ constexpr const char* kRowsMime = "application/x-quillon-rows";
 
 Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags base = QAbstractTableModel::flags(index);
-  return index.isValid() ? base | Qt::ItemIsDragEnabled : base | Qt::ItemIsDropEnabled;
+  if (!index.isValid()) return base | Qt::ItemIsDropEnabled;
+  bool parameter = index.column() >= ParamColumn(1) && index.column() <= ParamColumn(4);
+  return base | Qt::ItemIsDragEnabled | (parameter && editCell ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !editCell || !(flags(index) & Qt::ItemIsEditable)) return false;
+  return editCell(index.row(), index.column(), FromQString(value.toString()));
 }
 
 QStringList RowTableModel::mimeTypes() const { return {QString::fromLatin1(kRowsMime)}; }

@@ -2,7 +2,9 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <mutex>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -37,6 +39,10 @@ class RowTableModel : public QAbstractTableModel, private RowObserver {
   // Rows can be dragged within the list; the model only tells where they
   // were dropped (rowsDropped), whoever owns the rows moves them.
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Parameters 1 to 4 can be edited in place when `editCell` is set: it
+  // makes the change (one edit that can be undone) and says whether it did.
+  std::function<bool(int row, int column, std::string text)> editCell;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;

@@ -42,7 +42,10 @@ FlowPanel::FlowPanel(EditorContext& context, QWidget* parent) : EditorPanel(cont
 void FlowPanel::addWait() {
   // A wait of nothing (0, negative, not a number) is not worth a row.
   std::string amount = Text(wait_);
-  if (ParseInt(amount) <= 0) return;
+  if (ParseInt(amount) <= 0) {
+    context_.session.dialogs().message("提示", "请填写等待时长（大于 0 的数）");
+    return;
+  }
   addRow({"", "等待", amount, Text(unit_)});
 }
 
