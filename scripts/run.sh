@@ -26,7 +26,7 @@ fi
 # after the program ends; a bus of the program's own ends with it.
 session=()
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  session=(dbus-run-session --)
+  session=(dbus-run-session --dbus-daemon="$PWD/scripts/quiet-dbus-daemon.sh" --)
 fi
 
 export QUILLON_HOME="${QUILLON_HOME:-$PWD/build/home}"

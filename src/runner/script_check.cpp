@@ -189,4 +189,8 @@ std::string FindingLine(const Finding& finding) {
   return "row " + std::to_string(int64_t{finding.row} + 1) + ": " + finding.text;
 }
 
+std::string ChineseFindingLine(const Finding& finding) {
+  return "第" + std::to_string(int64_t{finding.row} + 1) + "行：" + finding.text;
+}
+
 }  // namespace quillon

@@ -63,5 +63,7 @@ class BackgroundCheck {
 
 // "row N: text", N counted from 1 as the list shows rows.
 std::string FindingLine(const Finding& finding);
+// The same for the user: "第3行：...".
+std::string ChineseFindingLine(const Finding& finding);
 
 }  // namespace quillon

@@ -219,6 +219,61 @@ std::string RowTrace::line() const {
   return text + time;
 }
 
+namespace {
+
+// The trace's own texts in Chinese, by how they begin; what follows the
+// beginning (a name, a point, a number) is kept.
+constexpr std::pair<std::string_view, std::string_view> kChineseTexts[] = {
+    {"(empty row)", "（空行）"},
+    {"(bookmark ", "（书签 "},
+    {"done", "完成"},
+    {"found at ", "找到，位置 "},
+    {"not found on the screen", "屏幕上没有找到"},
+    {"not found in the bound window", "绑定窗口中没有找到"},
+    {"not found", "没有找到"},
+    {"stopped", "已停止"},
+    {"refused", "未执行"},
+    {"failed", "出错"},
+    {"recognised ", "识别为 "},
+    {"library number ", "字库编号 "},
+    {"no such command, nothing done", "没有这条指令，未执行"},
+    {"its input component is not the active one, nothing typed", "它的输入组件不是当前启用的组件，未输入"},
+    {"no file ", "没有文件 "},
+    {"malformed parameters ", "参数格式不对 "},
+    {"malformed range ", "范围格式不对 "},
+    {"the Dm component is not enabled", "大漠组件未启用"},
+    {"no capture of the screen", "无法截取屏幕"},
+    {"no capture of the bound window", "无法截取绑定窗口"},
+    {"cannot read ", "无法读取 "},
+    {"cannot write the capture to the temporary folder", "无法把截图写入临时文件夹"},
+    {"no colour", "没有颜色"},
+};
+
+std::string Chinese(std::string_view text) {
+  for (const auto& [english, chinese] : kChineseTexts) {
+    if (text.starts_with(english)) {
+      std::string out = std::string(chinese) + std::string(text.substr(english.size()));
+      if (english == "(bookmark " && out.ends_with(")")) out.replace(out.size() - 1, 1, "）");
+      return out;
+    }
+  }
+  // "data/x.png is no picture this program reads"
+  constexpr std::string_view kNoPicture = " is no picture this program reads";
+  if (text.ends_with(kNoPicture)) return std::string(text.substr(0, text.size() - kNoPicture.size())) + " 不是能读取的图片";
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string RowTrace::chineseLine() const {
+  std::string text = "第" + std::to_string(int64_t{row} + 1) + "行 " + Chinese(command) + "：" + Chinese(result);
+  if (!why.empty()) text += "（" + Chinese(why) + "）";
+  if (jump) text += (result.empty() && why.empty() ? "" : "，") + std::string("跳到第") + std::to_string(int64_t{*jump} + 1) + "行";
+  char time[32];
+  std::snprintf(time, sizeof time, "（%.2f 毫秒）", milliseconds);
+  return text + time;
+}
+
 void ScriptRunner::traceRow(int32_t row, const std::string& command, std::optional<int32_t> next,
                             std::chrono::steady_clock::duration took, bool known) {
   RowTrace trace;

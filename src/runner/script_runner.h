@@ -42,8 +42,11 @@ struct RowTrace {
   std::optional<int32_t> jump;  // the row it jumped to, from 0
   double milliseconds = 0;
   // "row 4 找图: not found: no file data/a.bmp (0.21 ms)", rows counted
-  // from 1.
+  // from 1: the form of --trace, which scripts read.
   std::string line() const;
+  // The same for the user, in Chinese: "第4行 找图：未找到（没有文件
+  // data/a.bmp）（0.21 毫秒）". Texts it does not know stay as they are.
+  std::string chineseLine() const;
 };
 
 // Receives the trace of a run, one entry per executed row, on the run's

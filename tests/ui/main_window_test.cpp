@@ -494,7 +494,7 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QListWidget* list = window_->findingsList();
     QVERIFY(list && list->isVisible());
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("row 2: 跳转到不存在的书签「nowhere」"));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("第2行：跳转到不存在的书签「nowhere」"));
     emit list->itemClicked(list->item(0));
     QTRY_COMPARE(window_->currentRow(), 1);
     window_->session().rows().setText(1, kParam1Column, "");  // mended
@@ -553,7 +553,9 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(watch->variables()->item(0, 1)->text(), QStringLiteral("x"));
     QStringList log = watch->log()->toPlainText().split('\n');
     QCOMPARE(log.size(), 10);  // three rounds of three rows, then the find
-    QVERIFY2(log.last().startsWith(QStringLiteral("row 4 找图: not found: no file data/absent.bmp")), qPrintable(log.last()));
+    // In the user's language; --trace keeps its own form for scripts.
+    QVERIFY2(log.last().startsWith(QStringLiteral("第4行 找图：没有找到（没有文件 data/absent.bmp）（")), qPrintable(log.last()));
+    QVERIFY2(log[2].startsWith(QStringLiteral("第3行 累加判断：跳到第1行（")), qPrintable(log[2]));
     QCOMPARE(watch->stats()->item(1, 2)->text(), QStringLiteral("3"));  // row 2 ran three times
     QVERIFY(!window_->model()->data(window_->model()->index(1, 1), Qt::BackgroundRole).isNull());
     QCOMPARE(window_->model()->data(window_->model()->index(1, 1), Qt::ToolTipRole).toString().left(5),

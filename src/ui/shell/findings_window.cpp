@@ -25,7 +25,7 @@ FindingsWindow::FindingsWindow(std::function<void(int row)> lead, QWidget* paren
 void FindingsWindow::show(const BackgroundCheck::Result& result) {
   list_->clear();
   for (const Finding& finding : result.first) {
-    auto* item = new QListWidgetItem(ToQString(FindingLine(finding)), list_);
+    auto* item = new QListWidgetItem(ToQString(ChineseFindingLine(finding)), list_);
     item->setData(Qt::UserRole, finding.row);
   }
   if (result.total > result.first.size()) {

@@ -75,7 +75,7 @@ void RunWatch::prepareRun() {
     lines_.clear();
   }
   runner_.setTraceSink([this](const RowTrace& row) {
-    std::string line = row.line();
+    std::string line = row.chineseLine();
     std::lock_guard lock(lines_mutex_);
     lines_.push_back(std::move(line));
   });
