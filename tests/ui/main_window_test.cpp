@@ -3,6 +3,10 @@
 // program acts on is the recording one).
 
 #include <QRegularExpression>
+#include <QFile>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QApplication>
@@ -265,6 +269,31 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(list->currentIndex().row(), 0);
     QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+  }
+
+  // The folder chooser's type and date columns read in Chinese.
+  void fileDialogColumnsReadChinese() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("工程")));
+    QFile file(dir.filePath(QStringLiteral("日志.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileSystemModel files;
+    QSignalSpy loaded(&files, &QFileSystemModel::directoryLoaded);
+    QModelIndex root = files.setRootPath(dir.path());
+    QTRY_VERIFY(!loaded.isEmpty());
+    QTRY_COMPARE(files.rowCount(root), 2);
+    ui::ChineseFileColumns shown;
+    shown.setSourceModel(&files);
+    auto cell = [&](const QString& name, int column) {
+      return shown.data(shown.mapFromSource(files.index(dir.filePath(name), column))).toString();
+    };
+    QCOMPARE(cell(QStringLiteral("工程"), 2), QStringLiteral("文件夹"));
+    QCOMPARE(cell(QStringLiteral("日志.txt"), 2), QStringLiteral("txt 文件"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+                .match(cell(QStringLiteral("日志.txt"), 3))
+                .hasMatch());
+    QCOMPARE(cell(QStringLiteral("日志.txt"), 0), QStringLiteral("日志.txt"));
   }
 
   // A burst of resizes writes the settings file once it is over, and a

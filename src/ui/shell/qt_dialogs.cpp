@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -85,12 +86,26 @@ std::string QtDialogs::chooseFolder(std::string_view title, std::string_view sta
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
     dialog.selectFile(ToQString(start));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
       chosen = FromQString(dialog.selectedFiles().first());
     }
   });
   return chosen;
+}
+
+QVariant ChineseFileColumns::data(const QModelIndex& index, int role) const {
+  auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+  if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+  QModelIndex source = mapToSource(index);
+  if (index.column() == 2) {
+    if (files->isDir(source)) return QStringLiteral("文件夹");
+    QString suffix = files->fileInfo(source).suffix();
+    return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+  }
+  if (index.column() == 3) return files->lastModified(source).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return QIdentityProxyModel::data(index, role);
 }
 
 bool InstallChineseTranslations(QCoreApplication& app) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QIdentityProxyModel>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +42,15 @@ class QtDialogs : public Dialogs {
 // Qt's own texts (the standard buttons' 确定, 取消, 是, 否 ...) in Chinese,
 // from Qt's translations when they are installed; false when they are not.
 bool InstallChineseTranslations(QCoreApplication& app);
+
+// The file dialog's columns as a Chinese user reads them, where Qt's own
+// translations leave them in English: the type ("文件夹", "txt 文件") and
+// the date ("2026-12-14 09:30") of a QFileSystemModel's rows.
+class ChineseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
 
 // A text of the program as Qt shows it: CR LF line breaks become LF.
 QString ToQString(std::string_view text);
