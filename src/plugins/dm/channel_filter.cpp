@@ -132,13 +132,6 @@ std::array<Step, 4> Steps() {
   return steps;
 }
 
-void Mark(uint64_t* alive, size_t place, uint64_t bits) {
-  if (!bits) return;
-  alive[place / 64] |= bits << (place % 64);
-  // Only places that exist spill into the next word.
-  if (uint64_t spill = place % 64 != 0 ? bits >> (64 - place % 64) : 0) alive[place / 64 + 1] |= spill;
-}
-
 }  // namespace
 
 void MarkFewMismatches(const uint8_t* plane, size_t first, size_t end, std::span<const ChannelSample> samples,
@@ -158,7 +151,8 @@ void MarkFewMismatches(const uint8_t* plane, size_t first, size_t end, std::span
     // The last step ends at `end`, going back over places already marked.
     size_t at = std::min(i, end - step->places);
     uint64_t bits = step->test(plane + at, samples, budget);
-    Mark(alive, i, bits >> (i - at));
+    // Steps of 64, 32, 16 or 1 places from a multiple of 64 stay in a word.
+    alive[i / 64] |= bits >> (i - at) << (i % 64);
   }
 }
 

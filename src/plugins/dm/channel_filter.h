@@ -24,12 +24,12 @@ struct ChannelSample {
 };
 
 // Sets bit i % 64 of alive[i / 64] for each place i of first..end - 1
-// (its pixel of sample s at plane[i + s.offset]) of which at most
-// `allowed` samples lie outside their values, and leaves every other bit
-// as it is. A pixel that matches in all three channels matches in this
-// one: a place left unmarked has more than `allowed` failing pixels.
-// Places between 0 and `first` may be read to fill a step, never marked;
-// places from `end` on are never read.
+// (`first` a multiple of 64; place i's pixel of sample s lies at
+// plane[i + s.offset]) where at most `allowed` samples lie outside their
+// values, and leaves every other bit as it is. A pixel that matches in all
+// three channels matches in this one: a place left unmarked has more than
+// `allowed` failing pixels. Places between 0 and `first` may be read to
+// fill a step, never marked; places from `end` on are never read.
 void MarkFewMismatches(const uint8_t* plane, size_t first, size_t end, std::span<const ChannelSample> samples,
                        int64_t allowed, uint64_t* alive);
 
