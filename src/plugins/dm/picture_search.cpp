@@ -57,12 +57,23 @@ std::vector<Sample> Samples(const vision::RgbImage& picture, const std::array<ui
 }
 
 // The channel the quick test of a search allowing failures holds places
-// against: the one of the least tolerance, which turns away the most
-// places; green, then red, then blue when tolerances are equal.
-int QuickChannel(const std::array<uint8_t, 3>& tolerance) {
-  int best = 1;
-  for (int c : {2, 0}) {
-    if (tolerance[static_cast<size_t>(c)] < tolerance[static_cast<size_t>(best)]) best = c;
+// against: the one in which the picture's pixels spread over the most
+// windows of the tolerance's width, since a channel of one value (all
+// grey, say) may match everywhere while the others do not; of equal ones
+// green, then red, then blue.
+int QuickChannel(const std::vector<Sample>& samples, const std::array<uint8_t, 3>& tolerance) {
+  int best = 1, most = -1;
+  for (int c : {1, 2, 0}) {
+    std::array<bool, 256> seen{};
+    for (const Sample& s : samples) seen[s.range.low[c]] = true;
+    int windows = 0;
+    for (int v = 0, end = -1; v < 256; ++v) {
+      if (seen[static_cast<size_t>(v)] && v > end) {
+        ++windows;
+        end = v + 2 * tolerance[static_cast<size_t>(c)];
+      }
+    }
+    if (windows > most) most = windows, best = c;
   }
   return best;
 }
@@ -179,7 +190,7 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
   // most places fail there more often than allowed after not many more
   // pixels than that, and many places are held at once. The places left
   // are compared in all three channels.
-  const int channel = QuickChannel(tolerance);
+  const int channel = QuickChannel(samples, tolerance);
   ChannelPlane plane(pixels, *area, channel);
   std::vector<ChannelSample> quick;
   quick.reserve(samples.size());
@@ -187,6 +198,11 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
     quick.emplace_back(static_cast<ptrdiff_t>(s.dy) * (area->right - left) + s.dx, s.range.low[channel],
                        s.range.high[channel]);
   }
+  // A place that has not failed often enough in the first few times its
+  // allowance is left to the full comparison, so a channel that tells
+  // little costs little more than that comparison.
+  const std::span<const ChannelSample> quick_first =
+      std::span(quick).first(std::min(quick.size(), static_cast<size_t>(allowed + 1) * 4));
   // About 2^20 pixels of the quick test between two looks at `stop`.
   const size_t chunk = std::max<size_t>(64, (size_t{1} << 20) / samples.size() / 64 * 64);
   auto fits = [&](size_t i, int32_t y) {
@@ -221,7 +237,7 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
     for (size_t first = 0; first < count; first += chunk) {
       size_t end = std::min(count, first + chunk);
       if (poll((end - first) * samples.size())) return {};
-      MarkFewMismatches(row, first, end, quick, allowed, alive.data());
+      MarkFewMismatches(row, first, end, quick_first, allowed, alive.data());
     }
     size_t left_over = Popcount(alive);
     if (left_over > count / 16) {
