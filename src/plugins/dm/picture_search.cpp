@@ -198,13 +198,14 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
     quick.emplace_back(static_cast<ptrdiff_t>(s.dy) * (area->right - left) + s.dx, s.range.low[channel],
                        s.range.high[channel]);
   }
-  // A place that has not failed often enough in the first few times its
-  // allowance is left to the full comparison, so a channel that tells
-  // little costs little more than that comparison.
+  // The quick test looks at no more than four times as many pixels as may
+  // fail: a place it has not turned away by then is left to the full
+  // comparison, so a channel that tells little costs not much more than
+  // that comparison alone.
   const std::span<const ChannelSample> quick_first =
       std::span(quick).first(std::min(quick.size(), static_cast<size_t>(allowed + 1) * 4));
   // About 2^20 pixels of the quick test between two looks at `stop`.
-  const size_t chunk = std::max<size_t>(64, (size_t{1} << 20) / samples.size() / 64 * 64);
+  const size_t chunk = std::max<size_t>(64, (size_t{1} << 20) / quick_first.size() / 64 * 64);
   auto fits = [&](size_t i, int32_t y) {
     int64_t failed = 0;
     for (const Sample& s : samples) {
@@ -236,7 +237,7 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
     std::fill(alive.begin(), alive.end(), 0);
     for (size_t first = 0; first < count; first += chunk) {
       size_t end = std::min(count, first + chunk);
-      if (poll((end - first) * samples.size())) return {};
+      if (poll((end - first) * quick_first.size())) return {};
       MarkFewMismatches(row, first, end, quick_first, allowed, alive.data());
     }
     size_t left_over = Popcount(alive);
