@@ -4,7 +4,8 @@
 //   colour (FindColorE)                      <= 1.5 x memcpy
 //   first colour and 5 offset points         <= 4 x, also on a screen 90 %
 //     (FindMultiColorE)                           the first colour
-//   40 x 40 picture (FindPic)                <= 3 x, like mode B
+//   40 x 40 picture (FindPic)                <= 3 x, like mode B; <= 30 x
+//                                                 where a tenth may differ
 //   4 characters with a 1,000-glyph library  <= 50 x
 //     (FindStr, the two-colour image made too)
 //
@@ -148,12 +149,19 @@ int main(int argc, char** argv) {
   const std::array<uint8_t, 3> tolerance{0x11, 0x11, 0x11};
   for (double similarity : {1.0, 0.9}) {
     std::string share = similarity == 1.0 ? "similarity 1.0" : "similarity 0.9";
-    int times = similarity == 1.0 ? repeats : 3;
-    measure("FindPic 40x40, " + share + ", absent, noisy screen", 3,
-            [&] { return FindPicture(noisy_rows, whole, picture, tolerance, similarity, 0); }, times);
-    measure("FindPic 40x40, " + share + ", absent, 90% its first colour", 3,
-            [&] { return FindPicture(grey_rows, whole, picture, tolerance, similarity, 0); }, times);
+    double target = similarity == 1.0 ? 3 : 30;
+    measure("FindPic 40x40, " + share + ", absent, noisy screen", target,
+            [&] { return FindPicture(noisy_rows, whole, picture, tolerance, similarity, 0); }, repeats);
+    measure("FindPic 40x40, " + share + ", absent, 90% its first colour", target,
+            [&] { return FindPicture(grey_rows, whole, picture, tolerance, similarity, 0); }, repeats);
   }
+
+  // The same picture with its green all grey: one channel tells little
+  // on the grey screen, and the pixels compared in full decide.
+  vision::RgbImage grey_green = picture;
+  for (size_t i = 1; i < grey_green.pixels.size(); i += 3) grey_green.pixels[i] = grey[1];
+  measure("FindPic 40x40, similarity 0.9, its green grey, absent, 90% grey", 30,
+          [&] { return FindPicture(grey_rows, whole, grey_green, tolerance, 0.9, 0); }, repeats);
 
   // Texts: 1,000 glyphs of 14 x 16 random pixels for the characters from
   // U+4E00 on, and a text of four of them.

@@ -288,6 +288,8 @@ size_t ScanVector([[maybe_unused]] const uint8_t* pixels, [[maybe_unused]] size_
 
 void LimitScanStep(int pixels) { g_widest_step.store(pixels, std::memory_order_relaxed); }
 
+int ScanStepLimit() { return g_widest_step.load(std::memory_order_relaxed); }
+
 void MarkInRanges(const uint8_t* pixels, size_t count, std::span<const ColourRange> ranges, uint64_t* bits) {
   if (count == 0) return;
   std::memset(bits, 0, (count + 63) / 64 * sizeof(uint64_t));

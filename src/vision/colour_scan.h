@@ -71,4 +71,8 @@ size_t FirstInRanges(const uint8_t* pixels, size_t count, std::span<const Colour
 // tests of every way the scans can go.
 void LimitScanStep(int pixels);
 
+// The limit set above (64 unless a test narrowed it), which other loops of
+// many pixels a step honour as well.
+int ScanStepLimit();
+
 }  // namespace quillon::vision

@@ -4,8 +4,10 @@
 #include <bit>
 #include <vector>
 
+#include "plugins/dm/channel_filter.h"
 #include "plugins/dm/failure_counters.h"
 #include "plugins/dm/search_area.h"
+#include "vision/scratch.h"
 
 namespace quillon::plugins {
 namespace {
@@ -14,6 +16,12 @@ struct Sample {
   int32_t dx, dy;
   vision::ColourRange range;
 };
+
+size_t Popcount(const std::vector<uint64_t>& bits) {
+  size_t n = 0;
+  for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
+  return n;
+}
 
 bool SameColour(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -48,6 +56,64 @@ std::vector<Sample> Samples(const vision::RgbImage& picture, const std::array<ui
   return samples;
 }
 
+// The channel the quick test of a search allowing failures holds places
+// against: the one in which the picture's pixels spread over the most
+// windows of the tolerance's width, since a channel of one value (all
+// grey, say) may match everywhere while the others do not; of equal ones
+// green, then red, then blue.
+int QuickChannel(const std::vector<Sample>& samples, const std::array<uint8_t, 3>& tolerance) {
+  int best = 1, most = -1;
+  for (int c : {1, 2, 0}) {
+    std::array<bool, 256> seen{};
+    for (const Sample& s : samples) seen[s.range.low[c]] = true;
+    int windows = 0;
+    for (int v = 0, end = -1; v < 256; ++v) {
+      if (seen[static_cast<size_t>(v)] && v > end) {
+        ++windows;
+        end = v + 2 * tolerance[static_cast<size_t>(c)];
+      }
+    }
+    if (windows > most) most = windows, best = c;
+  }
+  return best;
+}
+
+// One channel of the searched area, row after row, taken out of the
+// screen's pixels as the search first needs each row.
+class ChannelPlane {
+ public:
+  ChannelPlane(const vision::PixelRows& pixels, const platform::Rect& area, int channel)
+      : pixels_(pixels),
+        area_(area),
+        channel_(channel),
+        width_(static_cast<size_t>(area.right - area.left)),
+        plane_(width_ * static_cast<size_t>(area.bottom - area.top)),
+        taken_(static_cast<size_t>(area.bottom - area.top), false) {}
+
+  // Row y of the screen in the plane, after rows y..y + count - 1 have
+  // been taken out.
+  const uint8_t* rows(int32_t y, int32_t count) {
+    uint8_t* plane = plane_.as<uint8_t>();
+    for (int32_t r = y; r < y + count; ++r) {
+      auto index = static_cast<size_t>(r - area_.top);
+      if (taken_[index]) continue;
+      taken_[index] = true;
+      const uint8_t* from = pixels_.at(area_.left, r) + channel_;
+      uint8_t* to = plane + index * width_;
+      for (size_t x = 0; x < width_; ++x) to[x] = from[x * 3];
+    }
+    return plane + static_cast<size_t>(y - area_.top) * width_;
+  }
+
+ private:
+  const vision::PixelRows& pixels_;
+  platform::Rect area_;
+  int channel_;
+  size_t width_;
+  vision::Scratch plane_;
+  std::vector<bool> taken_;
+};
+
 // The first place where every compared pixel matches. Up to four pixels of
 // the picture (of different colours where it has them) serve as quick
 // tests over a whole row: each row starts with the test that let the
@@ -63,22 +129,17 @@ vision::SearchResult FindWhole(const std::vector<Sample>& samples, size_t count,
   }
   std::vector<size_t> passed(samples.size(), 0);
   std::vector<uint64_t> marks(words), more(words);
-  auto popcount = [](const std::vector<uint64_t>& bits) {
-    size_t n = 0;
-    for (uint64_t word : bits) n += static_cast<size_t>(std::popcount(word));
-    return n;
-  };
   for (int32_t step = 0; step <= last_y - top; ++step) {
     int32_t y = order.row(step, top, last_y);
     std::stable_sort(tests.begin(), tests.end(), [&](size_t a, size_t b) { return passed[a] < passed[b]; });
     if (poll(count * tests.size())) return {};
     mark(samples[tests[0]], 0, y, count, marks.data());
-    size_t left_over = passed[tests[0]] = popcount(marks);
+    size_t left_over = passed[tests[0]] = Popcount(marks);
     for (size_t t = 1; t < tests.size() && left_over > count / 32; ++t) {
       mark(samples[tests[t]], 0, y, count, more.data());
-      passed[tests[t]] = popcount(more);
+      passed[tests[t]] = Popcount(more);
       for (size_t k = 0; k < words; ++k) marks[k] &= more[k];
-      left_over = popcount(marks);
+      left_over = Popcount(marks);
     }
     for (int64_t i; left_over > 0 && (i = order.pick(marks.data(), words)) >= 0; --left_over) {
       marks[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
@@ -124,29 +185,74 @@ vision::SearchResult FindPicture(const vision::PixelRows& pixels, const platform
                        [&](const Sample& s) { return s.range.contains(pixels.at(at(i) + s.dx, y + s.dy)); });
   }, at);
 
-  // Some pixels may fail: the places of a row count their failures pixel
-  // by pixel, 64 at a time, until every one has failed too often.
+  // Some pixels may fail. Each row's places are first held against one
+  // channel of the picture, in which a pixel that matches matches too:
+  // most places fail there more often than allowed after not many more
+  // pixels than that, and many places are held at once. The places left
+  // are compared in all three channels.
+  const int channel = QuickChannel(samples, tolerance);
+  ChannelPlane plane(pixels, *area, channel);
+  std::vector<ChannelSample> quick;
+  quick.reserve(samples.size());
+  for (const Sample& s : samples) {
+    quick.emplace_back(static_cast<ptrdiff_t>(s.dy) * (area->right - left) + s.dx, s.range.low[channel],
+                       s.range.high[channel]);
+  }
+  // The quick test looks at no more than four times as many pixels as may
+  // fail: a place it has not turned away by then is left to the full
+  // comparison, so a channel that tells little costs not much more than
+  // that comparison alone.
+  const std::span<const ChannelSample> quick_first =
+      std::span(quick).first(std::min(quick.size(), static_cast<size_t>(allowed + 1) * 4));
+  // About 2^20 pixels of the quick test between two looks at `stop`.
+  const size_t chunk = std::max<size_t>(64, (size_t{1} << 20) / quick_first.size() / 64 * 64);
+  auto fits = [&](size_t i, int32_t y) {
+    int64_t failed = 0;
+    for (const Sample& s : samples) {
+      if (!s.range.contains(pixels.at(at(i) + s.dx, y + s.dy)) && ++failed > allowed) return false;
+    }
+    return true;
+  };
+  // Many places left: they count their failures pixel by pixel, 64 at a
+  // time, until every one has failed too often.
   std::vector<uint64_t> alive(words), marks(words);
   std::vector<FailureCounters> failures(words, FailureCounters(allowed + 1));
-  for (int32_t step = 0; step <= last_y - top; ++step) {
-    int32_t y = order.row(step, top, last_y);
-    for (size_t k = 0; k < words; ++k) {
-      size_t how_many = std::min<size_t>(64, count - k * 64);
-      alive[k] = how_many == 64 ? ~uint64_t{0} : (uint64_t{1} << how_many) - 1;
-      failures[k].reset();
-    }
+  auto narrow = [&](int32_t y) {
+    for (FailureCounters& f : failures) f.reset();
     size_t low = 0, high = words;  // the words with places alive
     for (const Sample& s : samples) {
       while (low < high && !alive[low]) ++low;
       while (high > low && !alive[high - 1]) --high;
       if (low == high) break;
       size_t how_many = std::min(count, high * 64) - low * 64;
-      if (poll(how_many)) return {};
+      if (poll(how_many)) return false;
       mark(s, low * 64, y, how_many, marks.data());
       for (size_t k = low; k < high; ++k) alive[k] &= ~failures[k].add(alive[k] & ~marks[k - low]);
     }
-    int64_t i = order.pick(alive.data(), words);
-    if (i >= 0) return {at(static_cast<size_t>(i)), y};
+    return true;
+  };
+  for (int32_t step = 0; step <= last_y - top; ++step) {
+    int32_t y = order.row(step, top, last_y);
+    const uint8_t* row = plane.rows(y, h);
+    std::fill(alive.begin(), alive.end(), 0);
+    for (size_t first = 0; first < count; first += chunk) {
+      size_t end = std::min(count, first + chunk);
+      if (poll((end - first) * quick_first.size())) return {};
+      MarkFewMismatches(row, first, end, quick_first, allowed, alive.data());
+    }
+    size_t left_over = Popcount(alive);
+    if (left_over > count / 16) {
+      if (!narrow(y)) return {};
+      int64_t i = order.pick(alive.data(), words);
+      if (i >= 0) return {at(static_cast<size_t>(i)), y};
+      continue;
+    }
+    // Few places left: each compared on its own, in the search's order.
+    for (int64_t i; left_over > 0 && (i = order.pick(alive.data(), words)) >= 0; --left_over) {
+      alive[static_cast<size_t>(i) / 64] &= ~(uint64_t{1} << (i % 64));
+      if (poll(samples.size())) return {};
+      if (fits(static_cast<size_t>(i), y)) return {at(static_cast<size_t>(i)), y};
+    }
   }
   return {};
 }
