@@ -193,17 +193,27 @@ std::vector<uint8_t> Runs(const InkMap& map, bool along_columns) {
   return runs;
 }
 
-// The usual width of the strokes: the middle length of the runs of ink
-// along the rows; 0 without ink.
-int32_t StrokeWidth(const InkMap& map, const std::vector<uint8_t>& across) {
-  std::vector<uint8_t> runs;
+// The usual width of the strokes: the middle, over the ink pixels, of the
+// shorter of the runs of ink through each pixel along its row and along its
+// column; 0 without ink. Counted per pixel and across both directions, it
+// is the same for a row of "E"s (whose bars make long runs along the rows)
+// as for a row of "1"s: each character's strokes are judged alike whatever
+// its neighbours are.
+int32_t StrokeWidth(const std::vector<uint8_t>& across, const std::vector<uint8_t>& down) {
+  std::array<uint32_t, 256> counts{};
+  size_t total = 0;
   for (size_t i = 0; i < across.size(); ++i) {
-    if (across[i] != 0 && (i % static_cast<size_t>(map.width) == 0 || across[i - 1] == 0)) runs.push_back(across[i]);
+    if (across[i] == 0) continue;
+    ++counts[std::min(across[i], down[i])];
+    ++total;
   }
-  if (runs.empty()) return 0;
-  auto middle = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
-  std::nth_element(runs.begin(), middle, runs.end());
-  return *middle;
+  if (total == 0) return 0;
+  size_t seen = 0;
+  for (size_t length = 1; length < counts.size(); ++length) {
+    seen += counts[length];
+    if (seen * 2 > total) return static_cast<int32_t>(length);
+  }
+  return 255;
 }
 
 // A straight line: y = a + b * x for x in [from, to] when it runs more
@@ -399,12 +409,12 @@ void RemoveStraightLines(InkMap& map) {
 // them, alike in samples and in what is read. Fonts with thin strokes are
 // left as they are.
 void RemoveThinNoise(InkMap& map) {
-  std::vector<uint8_t> across = Runs(map, false);
-  int32_t stroke = StrokeWidth(map, across);
+  std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
+  int32_t stroke = StrokeWidth(across, down);
   if (stroke < 3) return;
   RemoveStraightLines(map);
   across = Runs(map, false);
-  std::vector<uint8_t> down = Runs(map, true);
+  down = Runs(map, true);
   auto thin = static_cast<uint8_t>((stroke - 1) / 2);
   for (size_t i = 0; i < map.ink.size(); ++i) {
     if (map.ink[i] && std::min(across[i], down[i]) <= thin) map.ink[i] = 0;
