@@ -137,12 +137,14 @@ InkMap Binarise(const vision::RgbImage& image, const std::vector<InkColour>& col
   }
   // One threshold for the whole picture loses characters drawn much
   // lighter than the others: where the ink nearby is faint, the threshold
-  // falls to half of it.
+  // falls with it. It lies at a quarter of the strongest ink nearby (at most
+  // half of the picture's own threshold): the hairlines of thin fonts, drawn
+  // in half-tones, stay whole rather than falling apart into pieces.
   int threshold = OtsuThreshold(histogram);
   std::vector<uint8_t> nearby = NearbyMaximum(distance, map.width, map.height, kNearby);
   map.faint.assign(distance.size(), 0);
   for (size_t i = 0; i < distance.size(); ++i) {
-    int local = std::max(kMinInkDistance, std::min(threshold, nearby[i] / 2));
+    int local = std::max(kMinInkDistance, std::min(threshold, nearby[i] / 2) / 2);
     map.ink[i] = distance[i] > local ? 1 : 0;
     map.faint[i] = !map.ink[i] && distance[i] > kFaintDistance ? 1 : 0;
   }
@@ -404,10 +406,11 @@ void RemoveStraightLines(InkMap& map) {
 
 // Lines and dots one or two pixels thin are noise when the characters'
 // strokes are clearly thicker: straight lines are taken out whole, and then
-// every pixel whose run of ink is that short both along its row and along
-// its column, being no part of a stroke. Bumps on a stroke's edge go with
-// them, alike in samples and in what is read. Fonts with thin strokes are
-// left as they are.
+// every pixel whose run of ink is one pixel both along its row and along its
+// column, being no part of a stroke. Bumps on a stroke's edge go with them,
+// alike in samples and in what is read. Strokes two pixels thin stay: the
+// hairlines and serifs of many fonts are that thin beside thicker stems.
+// Fonts with thin strokes are left as they are.
 void RemoveThinNoise(InkMap& map) {
   std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
   int32_t stroke = StrokeWidth(across, down);
@@ -415,9 +418,8 @@ void RemoveThinNoise(InkMap& map) {
   RemoveStraightLines(map);
   across = Runs(map, false);
   down = Runs(map, true);
-  auto thin = static_cast<uint8_t>((stroke - 1) / 2);
   for (size_t i = 0; i < map.ink.size(); ++i) {
-    if (map.ink[i] && std::min(across[i], down[i]) <= thin) map.ink[i] = 0;
+    if (map.ink[i] && std::min(across[i], down[i]) <= 1) map.ink[i] = 0;
   }
 }
 
