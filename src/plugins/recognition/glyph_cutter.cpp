@@ -173,22 +173,25 @@ int32_t StrokeWidth(const std::vector<uint8_t>& across, const std::vector<uint8_
   return 255;
 }
 
-// Lines and dots one or two pixels thin are noise when the characters'
-// strokes are clearly thicker: straight lines are taken out whole, and then
-// every pixel whose run of ink is one pixel both along its row and along its
-// column, being no part of a stroke. Bumps on a stroke's edge go with them,
-// alike in samples and in what is read. Strokes two pixels thin stay: the
-// hairlines and serifs of many fonts are that thin beside thicker stems.
-// Fonts with thin strokes are left as they are.
+// Lines and dots one pixel thin are noise when the characters' strokes are
+// thicker: straight lines are taken out whole, and then the dots. Where the
+// strokes are clearly thicker (four pixels and more), every pixel whose run
+// of ink is one pixel both along its row and along its column goes, being
+// no part of a stroke, and bumps on a stroke's edge with it, alike in
+// samples and in what is read. Thinner fonts keep their one pixel
+// hairlines (the arcs of a serif "0"): only specks of at most two pixels
+// each way go. Fonts whose strokes are one pixel thin are left as they are.
 void RemoveThinNoise(InkMap& map) {
   std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
-  int32_t stroke = StrokeWidth(across, down);
-  if (stroke < 3) return;
+  const int32_t stroke = StrokeWidth(across, down);
+  if (stroke < 2) return;
   RemoveStraightLines(map);
   across = Runs(map, false);
   down = Runs(map, true);
+  const bool bold = stroke >= 4;
   for (size_t i = 0; i < map.ink.size(); ++i) {
-    if (map.ink[i] && std::min(across[i], down[i]) <= 1) map.ink[i] = 0;
+    if (!map.ink[i]) continue;
+    if (bold ? std::min(across[i], down[i]) <= 1 : std::max(across[i], down[i]) <= 2) map.ink[i] = 0;
   }
 }
 
