@@ -35,6 +35,7 @@ std::optional<std::string> GlyphReader::read(const vision::RgbImage& image) {
   std::vector<Piece> pieces = CutPieces(image, colours_);
   if (pieces.size() > kMaxPieces) pieces.resize(kMaxPieces);
   GlyphWidths widths = measure_.at(TypicalHeight(pieces));
+  JoinBroken(pieces, classifier_, widths);
   size_t budget = kPartBudget;
   std::string text;
   size_t characters = 0;
