@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cpu_features.h"
 #include "vision/bmp.h"
 
 #if defined(__x86_64__)
@@ -189,11 +190,6 @@ __attribute__((target("ssse3"))) size_t QuickTestSsse3(const uint8_t* row, size_
   }
   return i;
 }
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
 
 // Marks, for `count` candidates whose pixels start at `row`, those whose
@@ -205,7 +201,7 @@ void QuickTest(const uint8_t* row, size_t count, const Patterns& t, const uint8_
   bits.assign((count + 63) / 64, 0);
   size_t i = 0;
 #if defined(__x86_64__)
-  if (!HasSsse3()) {
+  if (!Cpu().ssse3) {
     i = QuickTestSse2(row, count, t, bits);
   } else {
     i = t.exact ? QuickTestSsse3<true>(row, count, t, bits) : QuickTestSsse3<false>(row, count, t, bits);

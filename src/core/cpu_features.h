@@ -1,0 +1,17 @@
+#pragma once
+
+namespace quillon {
+
+// The vector instructions this processor has, asked once for the whole
+// program: every loop with a wider path takes it only when this says so.
+// All false on a processor of another family.
+struct CpuFeatures {
+  bool ssse3 = false;
+  bool avx2 = false;
+  // Byte permutes over 64 bytes (AVX-512 BW and VBMI).
+  bool avx512_vbmi = false;
+};
+
+const CpuFeatures& Cpu();
+
+}  // namespace quillon
