@@ -1,6 +1,8 @@
 #include "vision/palette_search.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,6 +10,10 @@
 
 #include "vision/bmp.h"
 #include "vision/scratch.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace quillon::vision {
 namespace {
@@ -88,6 +94,187 @@ IndexImage Reduce(std::string_view bytes) {
   return out;
 }
 
+// Bytes of failed row comparisons the probing search may spend beyond two
+// per position passed before it hands the rest to the linear search.
+std::atomic<size_t> g_check_allowance{size_t{1} << 16};
+
+// Finds the first position of the image string at which every row of the
+// picture lies: row j at the position plus j image rows, each row wholly
+// inside the string. Two ways, both giving that first position:
+//  - probed(): a few picture bytes are compared at 64 positions a step and
+//    only the positions where all of them agree are compared row by row.
+//    Fast on real screens, but a screen and picture made to agree at the
+//    probes and differ elsewhere (a flat screen, a flat picture) could make
+//    every position a long comparison; when the comparisons cost more than
+//    a few bytes a position, it stops and says where.
+//  - linear(): a rolling hash of every window of the picture's width and,
+//    for each column of the image string, a Knuth-Morris-Pratt scan for the
+//    sequence of the picture's row hashes; a constant amount of work a
+//    position whatever the screen, and rows compared only where all hashes
+//    agree.
+class StripMatcher {
+ public:
+  static constexpr size_t kNone = SIZE_MAX;
+  static constexpr size_t kSwitch = SIZE_MAX - 1;
+
+  StripMatcher(std::string_view haystack, size_t step, std::string_view picture, size_t picture_stride, size_t width,
+               size_t height)
+      : hay_(reinterpret_cast<const uint8_t*>(haystack.data())), n_(haystack.size()), g_(step), w_(width),
+        h_(height) {
+    for (size_t j = 0; j < h_; ++j) rows_.push_back(reinterpret_cast<const uint8_t*>(picture.data()) + picture_stride * j);
+    const size_t span = g_ * (h_ - 1) + w_;
+    end_ = n_ >= span ? n_ - span + 1 : 0;
+    // The rows above the first, the least like the first row first: where
+    // the screen repeats the first row (a flat background) they turn a
+    // false position away at once.
+    std::vector<std::pair<size_t, size_t>> unlike;  // bytes unlike the first row, row
+    for (size_t j = 1; j < h_; ++j) {
+      size_t count = 0;
+      for (size_t k = 0; k < w_; ++k) count += rows_[j][k] != rows_[0][k];
+      unlike.push_back({count, j});
+    }
+    std::stable_sort(unlike.begin(), unlike.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    order_.push_back(0);
+    for (const auto& u : unlike) order_.push_back(u.second);
+    // The probes: the first byte, the last byte, and the first byte of the
+    // picture's rarest value (on a flat screen, the pixel that differs).
+    size_t counts[256] = {};
+    for (size_t j = 0; j < h_; ++j) {
+      for (size_t k = 0; k < w_; ++k) ++counts[rows_[j][k]];
+    }
+    size_t rare_j = 0, rare_k = 0;
+    for (size_t j = 0; j < h_; ++j) {
+      for (size_t k = 0; k < w_; ++k) {
+        if (counts[rows_[j][k]] < counts[rows_[rare_j][rare_k]]) rare_j = j, rare_k = k;
+      }
+    }
+    probes_[0] = {0, rows_[0][0]};
+    probes_[1] = {g_ * (h_ - 1) + w_ - 1, rows_[h_ - 1][w_ - 1]};
+    probes_[2] = {g_ * rare_j + rare_k, rows_[rare_j][rare_k]};
+  }
+
+  // The first position, kNone, or kSwitch (the search goes on from
+  // resume() by linear()).
+  size_t probed(StopPoll& poll) const {
+    const size_t allowance = g_check_allowance.load(std::memory_order_relaxed);
+    size_t spent = 0;
+    for (size_t p = 0; p < end_; p += 64) {
+      if (poll(64)) return kNone;
+      const size_t count = std::min<size_t>(64, end_ - p);
+      for (uint64_t bits = probe(p, count); bits; bits &= bits - 1) {
+        const size_t at = p + static_cast<size_t>(std::countr_zero(bits));
+        size_t j = 0;
+        while (j < h_ && std::memcmp(hay_ + at + g_ * order_[j], rows_[order_[j]], w_) == 0) ++j;
+        if (j == h_) return at;
+        spent += (j + 1) * w_;
+        if (poll((j + 1) * w_)) return kNone;
+        if (spent > 2 * p + allowance) {
+          resume_ = at + 1;
+          return kSwitch;
+        }
+      }
+    }
+    return kNone;
+  }
+
+  size_t resume() const { return resume_; }
+
+  // The first position from `from` on, or kNone.
+  size_t linear(size_t from, StopPoll& poll) const {
+    if (from >= end_) return kNone;
+    constexpr uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd, its bits mixed
+    uint64_t top = 1;                                  // kBase to the power w - 1
+    for (size_t k = 1; k < w_; ++k) top *= kBase;
+    auto hash = [&](const uint8_t* at) {
+      uint64_t v = 0;
+      for (size_t k = 0; k < w_; ++k) v = v * kBase + at[k] + 1;
+      return v;
+    };
+    std::vector<uint64_t> wanted(h_);
+    for (size_t j = 0; j < h_; ++j) wanted[j] = hash(rows_[j]);
+    // How far a partial match of the row hashes falls back on a mismatch.
+    std::vector<uint32_t> fallback(h_, 0);
+    for (size_t j = 1, k = 0; j < h_; ++j) {
+      while (k > 0 && wanted[j] != wanted[k]) k = fallback[k - 1];
+      if (wanted[j] == wanted[k]) ++k;
+      fallback[j] = static_cast<uint32_t>(k);
+    }
+    // Rows of the picture matched so far, column by column, from the image
+    // row of `from` on (positions before `from` in it have been turned away).
+    std::vector<uint32_t> matched(g_, 0);
+    const size_t first_row = from / g_;
+    const size_t last_q = end_ - 1 + g_ * (h_ - 1);  // the last window that can end a match
+    size_t q = first_row * g_;
+    uint64_t v = hash(hay_ + q);
+    for (; q <= last_q; ++q) {
+      if (q > first_row * g_) v = (v - (uint64_t{hay_[q - 1]} + 1) * top) * kBase + hay_[q + w_ - 1] + 1;
+      if (q % g_ == 0 && poll(g_)) return kNone;
+      uint32_t& m = matched[q % g_];
+      size_t k = m;
+      if (k == h_) k = fallback[k - 1];
+      while (k > 0 && wanted[k] != v) k = fallback[k - 1];
+      if (wanted[k] == v) ++k;
+      m = static_cast<uint32_t>(k);
+      if (k == h_) {
+        const size_t at = q - g_ * (h_ - 1);
+        if (at >= from && at < end_ && rowsMatch(at)) return at;
+      }
+    }
+    return kNone;
+  }
+
+ private:
+  struct Probe {
+    size_t offset;
+    uint8_t value;
+  };
+
+  bool rowsMatch(size_t at) const {
+    for (size_t j : order_) {
+      if (std::memcmp(hay_ + at + g_ * j, rows_[j], w_) != 0) return false;
+    }
+    return true;
+  }
+
+  // Bit i for position p + i where every probe agrees, for `count` (at most
+  // 64) positions.
+  uint64_t probe(size_t p, size_t count) const {
+#if defined(__x86_64__)
+    if (count == 64) {
+      uint64_t all = ~uint64_t{0};
+      for (const Probe& probe : probes_) {
+        const __m128i value = _mm_set1_epi8(static_cast<char>(probe.value));
+        const auto* at = reinterpret_cast<const __m128i*>(hay_ + p + probe.offset);
+        uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+          const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(at + part), value);
+          bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(equal))} << (16 * part);
+        }
+        all &= bits;
+        if (!all) break;
+      }
+      return all;
+    }
+#endif
+    uint64_t all = 0;
+    for (size_t i = 0; i < count; ++i) {
+      bool agree = true;
+      for (const Probe& probe : probes_) agree = agree && hay_[p + i + probe.offset] == probe.value;
+      all |= uint64_t{agree} << i;
+    }
+    return all;
+  }
+
+  const uint8_t* hay_;
+  size_t n_, g_, w_, h_;
+  size_t end_ = 0;  // positions from 0 to end_ - 1 leave room for every row
+  std::vector<const uint8_t*> rows_;
+  std::vector<size_t> order_;
+  Probe probes_[3];
+  mutable size_t resume_ = 0;
+};
+
+
 }  // namespace
 
 const std::array<PaletteColour, 256>& FixedPalette256() {
@@ -103,42 +290,18 @@ SearchResult RowStripSearch(std::string_view image_bytes, std::string_view pictu
   IndexImage image = Reduce(image_bytes);
   IndexImage picture = Reduce(picture_bytes);
   if (image.bytes.empty() || picture.bytes.empty()) return {};
-  const size_t w = static_cast<size_t>(picture.width);
-  const size_t g = image.stride;
-  const std::string_view haystack = image.bytes;
-  auto row = [&](int32_t j) { return picture.bytes.substr(picture.stride * static_cast<size_t>(j), w); };
-  // The rows above the first are compared, the least like the first row
-  // first: where the screen repeats the first row (a flat background) they
-  // turn a false occurrence away at once. All must agree, whatever the order.
-  std::vector<std::pair<size_t, int32_t>> rows;  // bytes unlike the first row, row
-  for (int32_t j = 1; j < picture.height; ++j) {
-    size_t unlike = 0;
-    for (size_t k = 0; k < w; ++k) unlike += row(j)[k] != row(0)[k];
-    rows.push_back({unlike, j});
-  }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-
   StopPoll poll(stop);
-  size_t p = 0;
-  for (;;) {
-    const void* hit = p + w <= haystack.size() ? memmem(haystack.data() + p, haystack.size() - p, picture.bytes.data(), w)
-                                               : nullptr;
-    if (!hit) return {};
-    size_t at = static_cast<size_t>(static_cast<const char*>(hit) - haystack.data());
-    if (poll(at - p + w)) return {};
-    bool all = true;
-    for (size_t k = 0; k < rows.size() && all; ++k) {
-      size_t from = at + g * static_cast<size_t>(rows[k].second);
-      all = from + w <= haystack.size() && haystack.substr(from, w) == row(rows[k].second);
-      if (poll(w)) return {};
-    }
-    if (all) {
-      int64_t left = static_cast<int64_t>(at % g);
-      int64_t bottom = image.height - 1 - static_cast<int64_t>(at / g);
-      return {static_cast<int32_t>(left + picture.width / 2), static_cast<int32_t>(bottom - picture.height / 2)};
-    }
-    p = at + 1;
-  }
+  const StripMatcher matcher(image.bytes, image.stride, picture.bytes, picture.stride, static_cast<size_t>(picture.width),
+                             static_cast<size_t>(picture.height));
+  size_t at = matcher.probed(poll);
+  if (at == StripMatcher::kSwitch) at = matcher.linear(matcher.resume(), poll);
+  if (at == StripMatcher::kNone || poll.stopped()) return {};
+  const size_t g = image.stride;
+  int64_t left = static_cast<int64_t>(at % g);
+  int64_t bottom = image.height - 1 - static_cast<int64_t>(at / g);
+  return {static_cast<int32_t>(left + picture.width / 2), static_cast<int32_t>(bottom - picture.height / 2)};
 }
+
+void LimitRowStripChecks(size_t bytes) { g_check_allowance.store(bytes, std::memory_order_relaxed); }
 
 }  // namespace quillon::vision
