@@ -98,6 +98,50 @@ IndexImage Reduce(std::string_view bytes) {
 // per position passed before it hands the rest to the linear search.
 std::atomic<size_t> g_check_allowance{size_t{1} << 16};
 
+// Polynomial hashes of windows of a fixed width: of every window along a
+// run of bytes, in four interleaved runs so that their multiplications
+// overlap.
+class WindowHash {
+ public:
+  explicit WindowHash(size_t width) : width_(width) {
+    uint64_t power = 1;
+    for (size_t k = 0; k < width; ++k) power *= kBase;
+    for (uint64_t x = 0; x < 256; ++x) leaving_[x] = (x + 1) * power;
+  }
+
+  uint64_t of(const uint8_t* at) const {
+    uint64_t v = 0;
+    for (size_t k = 0; k < width_; ++k) v = v * kBase + at[k] + 1;
+    return v;
+  }
+
+  // out[i] = of(at + i) for i below `count`.
+  void run(const uint8_t* at, size_t count, uint64_t* out) const {
+    const size_t part = count / 4;
+    if (part == 0) {
+      for (size_t i = 0; i < count; ++i) out[i] = of(at + i);
+      return;
+    }
+    uint64_t v[4];
+    for (size_t r = 0; r < 4; ++r) out[r * part] = v[r] = of(at + r * part);
+    for (size_t i = 1; i < part; ++i) {
+      for (size_t r = 0; r < 4; ++r) out[r * part + i] = v[r] = roll(v[r], at + r * part + i);
+    }
+    for (size_t i = 4 * part; i < count; ++i) out[i] = v[3] = roll(v[3], at + i);
+  }
+
+ private:
+  static constexpr uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd, its bits mixed
+
+  // The hash of the window at `at` from that of the window one byte before.
+  uint64_t roll(uint64_t before, const uint8_t* at) const {
+    return before * kBase - leaving_[at[-1]] + at[width_ - 1] + 1;
+  }
+
+  size_t width_;
+  uint64_t leaving_[256];  // (x + 1) times kBase to the power width
+};
+
 // Finds the first position of the image string at which every row of the
 // picture lies: row j at the position plus j image rows, each row wholly
 // inside the string. Two ways, both giving that first position:
@@ -182,16 +226,9 @@ class StripMatcher {
   // The first position from `from` on, or kNone.
   size_t linear(size_t from, StopPoll& poll) const {
     if (from >= end_) return kNone;
-    constexpr uint64_t kBase = 0x9E3779B97F4A7C15ULL;  // odd, its bits mixed
-    uint64_t top = 1;                                  // kBase to the power w - 1
-    for (size_t k = 1; k < w_; ++k) top *= kBase;
-    auto hash = [&](const uint8_t* at) {
-      uint64_t v = 0;
-      for (size_t k = 0; k < w_; ++k) v = v * kBase + at[k] + 1;
-      return v;
-    };
+    const WindowHash hash(w_);
     std::vector<uint64_t> wanted(h_);
-    for (size_t j = 0; j < h_; ++j) wanted[j] = hash(rows_[j]);
+    for (size_t j = 0; j < h_; ++j) wanted[j] = hash.of(rows_[j]);
     // How far a partial match of the row hashes falls back on a mismatch.
     std::vector<uint32_t> fallback(h_, 0);
     for (size_t j = 1, k = 0; j < h_; ++j) {
@@ -202,22 +239,24 @@ class StripMatcher {
     // Rows of the picture matched so far, column by column, from the image
     // row of `from` on (positions before `from` in it have been turned away).
     std::vector<uint32_t> matched(g_, 0);
-    const size_t first_row = from / g_;
+    std::vector<uint64_t> hashes(g_);
     const size_t last_q = end_ - 1 + g_ * (h_ - 1);  // the last window that can end a match
-    size_t q = first_row * g_;
-    uint64_t v = hash(hay_ + q);
-    for (; q <= last_q; ++q) {
-      if (q > first_row * g_) v = (v - (uint64_t{hay_[q - 1]} + 1) * top) * kBase + hay_[q + w_ - 1] + 1;
-      if (q % g_ == 0 && poll(g_)) return kNone;
-      uint32_t& m = matched[q % g_];
-      size_t k = m;
-      if (k == h_) k = fallback[k - 1];
-      while (k > 0 && wanted[k] != v) k = fallback[k - 1];
-      if (wanted[k] == v) ++k;
-      m = static_cast<uint32_t>(k);
-      if (k == h_) {
-        const size_t at = q - g_ * (h_ - 1);
-        if (at >= from && at < end_ && rowsMatch(at)) return at;
+    for (size_t row = from / g_ * g_; row <= last_q; row += g_) {
+      const size_t count = std::min(g_, last_q - row + 1);
+      if (poll(count)) return kNone;
+      hash.run(hay_ + row, count, hashes.data());
+      for (size_t c = 0; c < count; ++c) {
+        const uint64_t v = hashes[c];
+        size_t k = matched[c];
+        if (k == 0 && v != wanted[0]) continue;  // most windows of most screens
+        if (k == h_) k = fallback[k - 1];
+        while (k > 0 && wanted[k] != v) k = fallback[k - 1];
+        if (wanted[k] == v) ++k;
+        matched[c] = static_cast<uint32_t>(k);
+        if (k == h_) {
+          const size_t at = row + c - g_ * (h_ - 1);
+          if (at >= from && rowsMatch(at)) return at;
+        }
       }
     }
     return kNone;
