@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/cpu_features.h"
 #include "support/images.h"
 #include "vision/bmp.h"
 
@@ -127,7 +128,10 @@ TEST(AnchorSearch, GivesWhatTheRulesGiveFromEveryAnchor) {
   };
   const int32_t similarities[] = {-20, 0, 1, 50, 90, 99, 100, 101};
   int found = 0;
+  // Every other round without the processor's vector instructions.
+  const CpuFeatures ways[] = {{true, true, true}, {false, false, false}};
   for (int round = 0; round < 3000; ++round) {
+    LimitCpu(ways[round % 2]);
     // Now and then wider than a band of 64 columns, in 32 bits a pixel.
     int32_t W = 1 + static_cast<int32_t>(random() % (round % 7 == 0 ? 150 : 14)), H = 1 + static_cast<int32_t>(random() % 14);
     const int bits = round % 5 == 0 ? 32 : 24;
@@ -151,6 +155,7 @@ TEST(AnchorSearch, GivesWhatTheRulesGiveFromEveryAnchor) {
       }
     }
   }
+  LimitCpu(ways[0]);
   EXPECT_GT(found, 100);  // the cases find something often enough to matter
 }
 
