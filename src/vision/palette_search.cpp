@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cpu_features.h"
 #include "vision/bmp.h"
 #include "vision/scratch.h"
 
@@ -56,6 +57,37 @@ const std::array<uint8_t, 32768>& Cells() {
   return cells;
 }
 
+// The cells of the first pixels of a row of 24-bit pixels, many at a time
+// where the processor allows; returns how many it did (the rest are left
+// to the plain loop).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t CellsOfRowAvx2(const uint8_t* in, size_t width, uint32_t* keys) {
+  // Eight pixels a step, four in each 128-bit half, spread to 32-bit lanes
+  // of blue + 256 green + 65536 red.
+  const __m256i spread = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m256i blue = _mm256_set1_epi32(0x1F), green = _mm256_set1_epi32(0x3E0), red = _mm256_set1_epi32(0x7C00);
+  size_t x = 0;
+  // The last group of four reads 4 bytes beyond its pixels.
+  for (; x + 10 <= width; x += 8) {
+    const uint8_t* at = in + 3 * x;
+    __m256i v = _mm256_shuffle_epi8(
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 12), reinterpret_cast<const __m128i*>(at)), spread);
+    __m256i cell = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 3), blue),
+                                   _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 6), green),
+                                                   _mm256_and_si256(_mm256_srli_epi32(v, 9), red)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + x), cell);
+  }
+  return x;
+}
+#endif
+
+size_t CellsOfRow([[maybe_unused]] const uint8_t* in, [[maybe_unused]] size_t width, [[maybe_unused]] uint32_t* keys) {
+#if defined(__x86_64__)
+  if (Cpu().avx2) return CellsOfRowAvx2(in, width, keys);
+#endif
+  return 0;
+}
+
 struct IndexImage {
   int32_t width = 0, height = 0;
   size_t stride = 0;
@@ -73,10 +105,13 @@ IndexImage Reduce(std::string_view bytes) {
     const size_t size = out.stride * static_cast<size_t>(height);
     char* bytes = out.scratch.emplace(size).as<char>();
     out.bytes = std::string_view(bytes, size);
+    std::vector<uint32_t> keys(static_cast<size_t>(width));
     for (int32_t row = 0; row < height; ++row) {  // row 0 is the bottom row
       const uint8_t* in = pixel_row(row);
       char* to = bytes + out.stride * static_cast<size_t>(row);
-      for (int32_t x = 0; x < width; ++x, in += 3) {
+      size_t x = CellsOfRow(in, static_cast<size_t>(width), keys.data());
+      for (size_t k = 0; k < x; ++k) to[k] = static_cast<char>(cells[keys[k]]);
+      for (in += 3 * x; x < static_cast<size_t>(width); ++x, in += 3) {
         to[x] = static_cast<char>(cells[static_cast<size_t>((in[2] >> 3) << 10 | (in[1] >> 3) << 5 | in[0] >> 3)]);
       }
       std::memset(to + width, 0, out.stride - static_cast<size_t>(width));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/cpu_features.h"
 #include "support/images.h"
 #include "vision/bmp.h"
 
@@ -127,9 +128,12 @@ TEST(RowStripSearch, GivesWhatTheRulesGiveEitherWay) {
   // Colours of a few palette entries, some two of one entry.
   const Rgb colours[] = {{0, 0, 0}, {1, 1, 1}, {255, 255, 255}, {128, 0, 0}, {200, 200, 200}};
   int found = 0;
+  // Every other round without the processor's vector instructions.
+  const CpuFeatures ways[] = {{true, true, true}, {false, false, false}};
   for (size_t allowance : {size_t{1} << 16, size_t{0}}) {
     LimitRowStripChecks(allowance);
     for (int round = 0; round < 3000; ++round) {
+      LimitCpu(ways[round % 2]);
       const int32_t W = 1 + static_cast<int32_t>(random() % 24), H = 1 + static_cast<int32_t>(random() % 12);
       const int32_t w = 1 + static_cast<int32_t>(random() % 6), h = 1 + static_cast<int32_t>(random() % 5);
       // A flat screen and a picture of its colour but for a pixel or two,
@@ -161,6 +165,7 @@ TEST(RowStripSearch, GivesWhatTheRulesGiveEitherWay) {
     }
   }
   LimitRowStripChecks(size_t{1} << 16);
+  LimitCpu(ways[0]);
   EXPECT_GT(found, 1000);
 }
 
