@@ -5,10 +5,10 @@
 namespace quillon {
 namespace {
 
-enum : unsigned { kSsse3 = 1, kAvx2 = 2, kAvx512Vbmi = 4 };
+constexpr unsigned kSsse3 = 1, kAvx2 = 2, kAvx512Vbmi = 4;
 
 unsigned Bits(const CpuFeatures& cpu) {
-  return (cpu.ssse3 ? kSsse3 : 0) | (cpu.avx2 ? kAvx2 : 0) | (cpu.avx512_vbmi ? kAvx512Vbmi : 0);
+  return (cpu.ssse3 ? kSsse3 : 0u) | (cpu.avx2 ? kAvx2 : 0u) | (cpu.avx512_vbmi ? kAvx512Vbmi : 0u);
 }
 
 unsigned Detect() {
