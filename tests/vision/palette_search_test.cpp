@@ -68,6 +68,25 @@ TEST(RowStripSearch, AFlatScreenWithAPictureFlatButOnePixel) {
   EXPECT_EQ(RowStripSearch(with, MakeBmp(10, 6, almost)), (SearchResult{55, 42}));
 }
 
+TEST(RowStripSearch, AScreenThatDefeatsTheQuickTestIsSearchedToTheEndOrStopped) {
+  // Stripes every fourth column, and a picture of the background colour but
+  // for one stripe pixel in its top row: a quarter of the positions agree
+  // with the picture's first, last and rarest pixels and fail its rows, so
+  // the search goes on the other way. The picture itself is near the top,
+  // which the search reaches last.
+  const Rgb background{200, 200, 200}, stripe{128, 0, 0};
+  auto picture = [&](int32_t x, int32_t y) { return x == 2 && y == 0 ? stripe : background; };
+  std::string image = MakeBmp(400, 300, Overlay([&](int32_t x, int32_t) { return x % 4 == 2 ? stripe : background; },
+                                                picture, 201, 10, 40, 6));
+  std::string bmp = MakeBmp(40, 6, picture);
+  EXPECT_EQ(RowStripSearch(image, bmp), (SearchResult{221, 12}));
+  // A stop asked for after the first look is seen on the way.
+  int asked = 0;
+  StopCheck stop = [&] { return ++asked > 1; };
+  EXPECT_EQ(RowStripSearch(image, bmp, stop), SearchResult{});
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(RowStripSearch, ColoursOfOneEntryAreEqual) {
   std::string image = Solid(50, 40, Rgb{1, 1, 1});
   EXPECT_EQ(RowStripSearch(image, Solid(4, 2, Rgb{0, 0, 0})), (SearchResult{2, 38}));
