@@ -39,10 +39,11 @@ void ScriptEngine::Prepare() {
   if (preparer_.joinable()) return;
   preparer_ = std::thread([&desktop = runner_.desktop()] {
     desktop.prepareCapture();
-    // The searches' working copy of a screen capture: four bytes a pixel.
+    // Mode A's working copy of a screen capture: a byte a pixel, rows
+    // padded to four bytes.
     platform::Size screen = desktop.screenSize();
     if (screen.width > 0 && screen.height > 0) {
-      vision::PrepareScratch(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
+      vision::PrepareScratch((static_cast<size_t>(screen.width) + 3) / 4 * 4 * static_cast<size_t>(screen.height));
     }
     vision::PaletteIndex(0, 0, 0);  // the colour table of picture mode A is built on its first use
   });
