@@ -143,6 +143,23 @@ int main(int argc, char** argv) {
     mode_d.push_back(Median(ratios));
   }
 
+  {
+    // Mode A's worst kind of screen: stripes every fourth column, and a
+    // picture that agrees with them at the first, the last and its rarest
+    // pixel but not in its rows, so that a quarter of the positions pass
+    // the quick test and fail the comparison of rows.
+    const uint8_t stripe[3] = {0x00, 0x00, 0x80};
+    vision::RgbImage screen = Flat(kWidth, kHeight, flat_colour);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 2; x < kWidth; x += 4) std::memcpy(&screen.pixels[(static_cast<size_t>(y) * kWidth + x) * 3], stripe, 3);
+    }
+    vision::RgbImage picture = Flat(kPicture, kPicture, flat_colour);
+    std::memcpy(&picture.pixels[2 * 3], stripe, 3);  // the top row, third column
+    std::string capture = vision::EncodeBmp24(screen), picture_bmp = vision::EncodeBmp24(picture);
+    lines.push_back({"mode A, stripes, picture agreeing at its probes",
+                     Measure(repeats, [&] { vision::RowStripSearch(capture, picture_bmp); })});
+  }
+
   std::printf("%-52s %10s %9s %9s %9s\n", "", "median ms", "x memcpy", "x cold", "OpenCV/x");
   std::printf("%-52s %10.3f %9s %9s\n", "memcpy of the 32-bit frame, warm caches (floor)", floor.ms, "1", "");
   std::printf("%-52s %10.3f %9s %9s\n", "memcpy of the 32-bit frame, cold caches", cold_floor, "", "1");

@@ -12,6 +12,10 @@ struct CpuFeatures {
   bool avx512_vbmi = false;
 };
 
-const CpuFeatures& Cpu();
+CpuFeatures Cpu();
+
+// From now on Cpu() reports only what `allowed` has as well, so that tests
+// can take the narrower paths on a processor with wider ones.
+void LimitCpu(const CpuFeatures& allowed);
 
 }  // namespace quillon

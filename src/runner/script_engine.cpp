@@ -48,16 +48,17 @@ void ScriptEngine::Prepare() {
   capture_prepared_ = capture_prepared_ || capture;
   palette_prepared_ = palette_prepared_ || palette;
   preparer_ = std::thread([this, capture, palette, &desktop = runner_.desktop()] {
-    if (capture) {
-      desktop.prepareCapture();
-      // The searches' working copy of a screen capture: four bytes a pixel.
+    if (capture) desktop.prepareCapture();
+    if (palette && !leaving_) {
+      // Mode A's working copy of a screen capture: a byte a pixel, rows
+      // padded to four bytes.
       platform::Size screen = desktop.screenSize();
-      if (screen.width > 0 && screen.height > 0 && !leaving_) {
-        vision::PrepareScratch(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 4);
+      if (screen.width > 0 && screen.height > 0) {
+        vision::PrepareScratch((static_cast<size_t>(screen.width) + 3) / 4 * 4 * static_cast<size_t>(screen.height));
       }
+      // The colour table of picture mode A is built on its first use.
+      vision::PaletteIndex(0, 0, 0);
     }
-    // The colour table of picture mode A is built on its first use.
-    if (palette && !leaving_) vision::PaletteIndex(0, 0, 0);
   });
 }
 

@@ -36,8 +36,8 @@ class ScriptEngine {
 
   // Readies, on threads of their own, what the script's rows will use and
   // would otherwise wait for at their first use: the memory of a screen
-  // capture and of the searches' working copy when rows search the screen,
-  // the colour table of picture mode A, the vision library for
+  // capture when rows search the screen, the working copy and colour table
+  // of picture mode A, the vision library for
   // template-matching rows. Nothing for a script that needs none of them.
   // Every run does it as it starts, alongside its first rows; call it
   // earlier once another script is loaded, to have it ready sooner.

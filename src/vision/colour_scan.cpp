@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -242,21 +244,6 @@ QUILLON_AVX512 size_t Scan64(const uint8_t* pixels, size_t begin, size_t count, 
 
 #undef QUILLON_AVX512
 
-bool HasAvx512Vbmi() {
-  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return has;
-}
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
 #endif
 
 std::atomic<int> g_widest_step{64};
@@ -274,12 +261,12 @@ size_t ScanVector([[maybe_unused]] const uint8_t* pixels, [[maybe_unused]] size_
   bool stopped = false;
   auto step = [&](size_t first, uint64_t mask) { return stopped = done(first, mask); };
   const int widest = g_widest_step.load(std::memory_order_relaxed);
-  if (widest >= 64 && HasAvx512Vbmi()) {
+  if (widest >= 64 && Cpu().avx512_vbmi) {
     i = Scan64(pixels, i, count, ranges, step);
     if (stopped) return i;
   }
-  if (widest >= 32 && HasAvx2()) return Scan32(pixels, i, count, ranges, step);
-  if (widest >= 16 && HasSsse3()) return Scan16(pixels, i, count, ranges, step);
+  if (widest >= 32 && Cpu().avx2) return Scan32(pixels, i, count, ranges, step);
+  if (widest >= 16 && Cpu().ssse3) return Scan16(pixels, i, count, ranges, step);
 #endif
   return i;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,5 +28,11 @@ uint8_t PaletteIndex(uint8_t r, uint8_t g, uint8_t b);
 // row padded to a multiple of 4 bytes with index 0. `stop` is asked every
 // few milliseconds of work; once it says stop nothing is found.
 SearchResult RowStripSearch(std::string_view image, std::string_view picture, const StopCheck& stop = {});
+
+// How many bytes of failed row comparisons the search may spend, beyond two
+// a position, before it goes on the way that costs the same on every
+// screen; 65536 unless changed. For tests of both ways: 0 changes at the
+// first failed comparison.
+void LimitRowStripChecks(size_t bytes);
 
 }  // namespace quillon::vision

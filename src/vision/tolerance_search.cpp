@@ -1,9 +1,11 @@
 #include "vision/tolerance_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "core/cpu_features.h"
 #include "vision/bmp.h"
 
 #if defined(__x86_64__)
@@ -105,14 +107,21 @@ inline uint64_t EveryThirdBit(uint64_t x) {
 
 // The colour and the widths of a quick test, repeated with the period of
 // three bytes over 48 bytes (16 pixels), ready for vector compares.
+// The same four times over in 32-bit lanes of blue, green, red and 0.
 struct Patterns {
   alignas(16) uint8_t colour[48];
   alignas(16) uint8_t width[48];
+  alignas(16) uint8_t colour_lanes[16];
+  alignas(16) uint8_t width_lanes[16];
   bool exact;
   Patterns(Colour c, const uint8_t* widest) {
     for (int k = 0; k < 48; ++k) {
       colour[k] = k % 3 == 0 ? c.b : k % 3 == 1 ? c.g : c.r;
       width[k] = widest[k % 3];
+    }
+    for (int k = 0; k < 16; ++k) {
+      colour_lanes[k] = k % 4 == 3 ? 0 : colour[k % 4];
+      width_lanes[k] = k % 4 == 3 ? 0 : width[k % 4];
     }
     exact = widest[0] == 0 && widest[1] == 0 && widest[2] == 0;
   }
@@ -127,7 +136,7 @@ inline uint64_t PixelsOf48(uint64_t mask) {
 }
 
 // 16 pixels (48 bytes) a step, with SSE2 alone.
-size_t QuickTestSse2(const uint8_t* row, size_t count, const Patterns& t, std::vector<uint64_t>& bits) {
+size_t QuickTestSse2(const uint8_t* row, size_t count, const Patterns& t, uint64_t* bits) {
   __m128i p[3], w[3];
   for (int k = 0; k < 3; ++k) {
     p[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.colour + 16 * k));
@@ -166,21 +175,15 @@ __attribute__((target("ssse3"))) inline __m128i Lanes(const uint8_t* at, __m128i
 // lanes (blue, green, red, 0), tested lane by lane, and the sixteen lane
 // results are packed into one mask of pixels.
 template <bool kExact>
-__attribute__((target("ssse3"))) size_t QuickTestSsse3(const uint8_t* row, size_t count, const Patterns& t,
-                                                       std::vector<uint64_t>& bits) {
+__attribute__((target("ssse3"))) size_t QuickTestSsse3(const uint8_t* row, size_t count, size_t readable,
+                                                       const Patterns& t, uint64_t* bits) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  // Blue, green, red and 0, four times over.
-  auto lanes_of = [](const uint8_t* three) {
-    alignas(16) uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k) bytes[k] = k % 4 == 3 ? 0 : three[k % 4];
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-  };
-  const __m128i colour = lanes_of(t.colour);
-  const __m128i width = lanes_of(t.width);
+  const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(t.colour_lanes));
+  const __m128i width = _mm_load_si128(reinterpret_cast<const __m128i*>(t.width_lanes));
   size_t i = 0;
   // Reading 16 bytes at the last group of four pixels needs 4 bytes beyond
-  // them: stop one pixel early and leave the rest to the plain loop.
-  for (; i + 17 <= count; i += 16) {
+  // them: one pixel more must be readable.
+  for (; i + 16 <= count && i + 17 <= readable; i += 16) {
     const uint8_t* at = row + i * 3;
     __m128i a = _mm_packs_epi32(Lanes<kExact>(at, spread, colour, width), Lanes<kExact>(at + 12, spread, colour, width));
     __m128i b = _mm_packs_epi32(Lanes<kExact>(at + 24, spread, colour, width), Lanes<kExact>(at + 36, spread, colour, width));
@@ -190,9 +193,43 @@ __attribute__((target("ssse3"))) size_t QuickTestSsse3(const uint8_t* row, size_
   return i;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+template <bool kExact>
+__attribute__((target("avx2"))) inline __m256i LanesAvx2(const uint8_t* at, __m256i spread, __m256i colour,
+                                                         __m256i width) {
+  __m256i v = _mm256_shuffle_epi8(
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 12), reinterpret_cast<const __m128i*>(at)), spread);
+  if constexpr (kExact) {
+    return _mm256_cmpeq_epi32(v, colour);
+  } else {
+    __m256i diff = _mm256_or_si256(_mm256_subs_epu8(v, colour), _mm256_subs_epu8(colour, v));
+    return _mm256_cmpeq_epi32(_mm256_subs_epu8(diff, width), _mm256_setzero_si256());
+  }
+}
+
+// The same 32 pixels a step: eight pixels in two groups of four, one in
+// each 128-bit half.
+template <bool kExact>
+__attribute__((target("avx2"))) size_t QuickTestAvx2(const uint8_t* row, size_t count, size_t readable,
+                                                     const Patterns& t, uint64_t* bits) {
+  const __m256i spread = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+  const __m256i colour = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.colour_lanes)));
+  const __m256i width = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.width_lanes)));
+  // Packing works within halves: the groups of four pixels come out in the
+  // order 0, 2, 4, 6, 1, 3, 5, 7 and are put back in order.
+  const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  size_t i = 0;
+  // The last group reads 4 bytes beyond its pixels, as above.
+  for (; i + 32 <= count && i + 34 <= readable; i += 32) {
+    const uint8_t* at = row + i * 3;
+    __m256i a = _mm256_packs_epi32(LanesAvx2<kExact>(at, spread, colour, width),
+                                   LanesAvx2<kExact>(at + 24, spread, colour, width));
+    __m256i b = _mm256_packs_epi32(LanesAvx2<kExact>(at + 48, spread, colour, width),
+                                   LanesAvx2<kExact>(at + 72, spread, colour, width));
+    __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(a, b), in_order);
+    uint32_t found = static_cast<uint32_t>(_mm256_movemask_epi8(packed));
+    if (found) bits[i / 64] |= uint64_t{found} << (i % 64);
+  }
+  return i;
 }
 #endif
 
@@ -200,15 +237,20 @@ bool HasSsse3() {
 // pixel is within `widest` of the colour on every channel: bit i of `bits`
 // for candidate i. A quick test that lets through every pixel the exact
 // test would pass (and some it would not), many pixels at a time.
-void QuickTest(const uint8_t* row, size_t count, const Patterns& t, const uint8_t* widest, Colour colour,
-               std::vector<uint64_t>& bits) {
-  bits.assign((count + 63) / 64, 0);
+// `bits` holds (count + 63) / 64 words; `readable` pixels (at least
+// `count`) lie at `row`.
+void QuickTest(const uint8_t* row, size_t count, size_t readable, const Patterns& t, const uint8_t* widest,
+               Colour colour, uint64_t* bits) {
+  std::fill(bits, bits + (count + 63) / 64, 0);
   size_t i = 0;
 #if defined(__x86_64__)
-  if (!HasSsse3()) {
-    i = QuickTestSse2(row, count, t, bits);
+  if (Cpu().avx2) {
+    i = t.exact ? QuickTestAvx2<true>(row, count, readable, t, bits) : QuickTestAvx2<false>(row, count, readable, t, bits);
+  } else if (Cpu().ssse3) {
+    i = t.exact ? QuickTestSsse3<true>(row, count, readable, t, bits)
+                : QuickTestSsse3<false>(row, count, readable, t, bits);
   } else {
-    i = t.exact ? QuickTestSsse3<true>(row, count, t, bits) : QuickTestSsse3<false>(row, count, t, bits);
+    i = QuickTestSse2(row, count, t, bits);
   }
 #endif
   for (; i < count; ++i) {
@@ -304,18 +346,22 @@ ToleranceResult TolerancePixelSearch(std::string_view image_bytes, std::string_v
   const bool leftwards = direction == 2 || direction >= 3;
   if (samples.empty()) return {1, {static_cast<int32_t>(leftwards ? right : left), static_cast<int32_t>(upwards ? bottom : top)}};
   const size_t count = right - left + 1;
-  std::vector<uint64_t> bits, second_bits;
+  std::vector<uint64_t> bits((count + 63) / 64);
   const Patterns anchor_patterns(anchor.colour, test.widest());
   const Patterns second_patterns(second ? second->colour : anchor.colour, test.widest());
   StopPoll poll(stop);
   for (uint32_t step = 0; step <= bottom - top; ++step) {
     if (poll(count)) return not_found;
     uint32_t y = upwards ? bottom - step : top + step;
-    QuickTest(pixel(left + anchor.dx, y + anchor.dy), count, anchor_patterns, test.widest(), anchor.colour, bits);
-    if (second) {
-      QuickTest(pixel(left + second->dx, y + second->dy), count, second_patterns, test.widest(), second->colour,
-                second_bits);
-      for (size_t k = 0; k < bits.size(); ++k) bits[k] &= second_bits[k];
+    QuickTest(pixel(left + anchor.dx, y + anchor.dy), count, count, anchor_patterns, test.widest(), anchor.colour,
+              bits.data());
+    // The second pixel only where the anchor let some candidate through.
+    for (size_t k = 0; second && k < bits.size(); ++k) {
+      if (!bits[k]) continue;
+      uint64_t word = 0;
+      QuickTest(pixel(left + second->dx + static_cast<uint32_t>(64 * k), y + second->dy), std::min<size_t>(64, count - 64 * k),
+                count - 64 * k, second_patterns, test.widest(), second->colour, &word);
+      bits[k] &= word;
     }
     for (size_t n = 0; n < bits.size(); ++n) {
       size_t word = leftwards ? bits.size() - 1 - n : n;

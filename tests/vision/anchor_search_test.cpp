@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/cpu_features.h"
 #include "support/images.h"
 #include "vision/bmp.h"
 
@@ -127,15 +128,21 @@ TEST(AnchorSearch, GivesWhatTheRulesGiveFromEveryAnchor) {
   };
   const int32_t similarities[] = {-20, 0, 1, 50, 90, 99, 100, 101};
   int found = 0;
+  // Every other round without the processor's vector instructions.
+  const CpuFeatures ways[] = {{true, true, true}, {false, false, false}};
   for (int round = 0; round < 3000; ++round) {
-    int32_t W = 1 + static_cast<int32_t>(random() % 14), H = 1 + static_cast<int32_t>(random() % 14);
+    LimitCpu(ways[round % 2]);
+    // Now and then wider than a band of 64 columns, in 32 bits a pixel.
+    int32_t W = 1 + static_cast<int32_t>(random() % (round % 7 == 0 ? 150 : 14)), H = 1 + static_cast<int32_t>(random() % 14);
+    const int bits = round % 5 == 0 ? 32 : 24;
     int32_t w = 1 + static_cast<int32_t>(random() % 5), h = 1 + static_cast<int32_t>(random() % 5);
     std::vector<Rgb> palette = {colour(), colour(), colour()};
     std::vector<Rgb> image_pixels(static_cast<size_t>(W * H)), picture_pixels(static_cast<size_t>(w * h));
     bool flat = round % 3 == 0;
     for (Rgb& p : image_pixels) p = flat ? palette[0] : palette[random() % 3];
     for (Rgb& p : picture_pixels) p = palette[random() % (flat ? 2 : 3)];
-    std::string image = MakeBmp(W, H, [&](int32_t x, int32_t y) { return image_pixels[static_cast<size_t>(y * W + x)]; });
+    std::string image =
+        MakeBmp(W, H, [&](int32_t x, int32_t y) { return image_pixels[static_cast<size_t>(y * W + x)]; }, bits);
     std::string picture = MakeBmp(w, h, [&](int32_t x, int32_t y) { return picture_pixels[static_cast<size_t>(y * w + x)]; });
     RgbImage decoded_image = DecodeImage(image), decoded_picture = DecodeImage(picture);
     int32_t s_colour = similarities[random() % 8], s_count = similarities[random() % 8];
@@ -148,6 +155,7 @@ TEST(AnchorSearch, GivesWhatTheRulesGiveFromEveryAnchor) {
       }
     }
   }
+  LimitCpu(ways[0]);
   EXPECT_GT(found, 100);  // the cases find something often enough to matter
 }
 

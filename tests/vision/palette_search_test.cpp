@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
+#include "core/cpu_features.h"
 #include "support/images.h"
+#include "vision/bmp.h"
 
 namespace quillon::vision {
 namespace {
@@ -63,6 +68,25 @@ TEST(RowStripSearch, AFlatScreenWithAPictureFlatButOnePixel) {
   EXPECT_EQ(RowStripSearch(with, MakeBmp(10, 6, almost)), (SearchResult{55, 42}));
 }
 
+TEST(RowStripSearch, AScreenThatDefeatsTheQuickTestIsSearchedToTheEndOrStopped) {
+  // Stripes every fourth column, and a picture of the background colour but
+  // for one stripe pixel in its top row: a quarter of the positions agree
+  // with the picture's first, last and rarest pixels and fail its rows, so
+  // the search goes on the other way. The picture itself is near the top,
+  // which the search reaches last.
+  const Rgb background{200, 200, 200}, stripe{128, 0, 0};
+  auto picture = [&](int32_t x, int32_t y) { return x == 2 && y == 0 ? stripe : background; };
+  std::string image = MakeBmp(400, 300, Overlay([&](int32_t x, int32_t) { return x % 4 == 2 ? stripe : background; },
+                                                picture, 201, 10, 40, 6));
+  std::string bmp = MakeBmp(40, 6, picture);
+  EXPECT_EQ(RowStripSearch(image, bmp), (SearchResult{221, 12}));
+  // A stop asked for after the first look is seen on the way.
+  int asked = 0;
+  StopCheck stop = [&] { return ++asked > 1; };
+  EXPECT_EQ(RowStripSearch(image, bmp, stop), SearchResult{});
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(RowStripSearch, ColoursOfOneEntryAreEqual) {
   std::string image = Solid(50, 40, Rgb{1, 1, 1});
   EXPECT_EQ(RowStripSearch(image, Solid(4, 2, Rgb{0, 0, 0})), (SearchResult{2, 38}));
@@ -83,6 +107,85 @@ TEST(RowStripSearch, MatchesMayRunAcrossRowEnds) {
   std::string picture = MakeBmp(3, 1, [](int32_t x, int32_t) { return x == 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; });
   SearchResult found = RowStripSearch(image, picture);
   EXPECT_EQ(found, (SearchResult{7, 1}));  // left 6 (the padding), one row up
+}
+
+// Mode A's rules as they are written: the image and the picture reduced to
+// strings of palette indexes, bottom row first and rows padded to four
+// bytes with index 0; the first occurrence of the picture's first row at
+// which every other row lies one image row further up, each whole in the
+// string.
+SearchResult Reference(const RgbImage& image, const RgbImage& picture) {
+  auto strip = [](const RgbImage& im, size_t& stride) {
+    stride = static_cast<size_t>(im.width + (4 - im.width % 4) % 4);
+    std::string out(stride * static_cast<size_t>(im.height), '\0');
+    for (int32_t row = 0; row < im.height; ++row) {
+      for (int32_t x = 0; x < im.width; ++x) {
+        const uint8_t* p = im.at(x, im.height - 1 - row);
+        out[stride * static_cast<size_t>(row) + static_cast<size_t>(x)] = static_cast<char>(PaletteIndex(p[2], p[1], p[0]));
+      }
+    }
+    return out;
+  };
+  size_t g = 0, stride = 0;
+  const std::string hay = strip(image, g), pic = strip(picture, stride);
+  const size_t w = static_cast<size_t>(picture.width);
+  for (size_t p = 0; p + w <= hay.size(); ++p) {
+    bool all = true;
+    for (size_t j = 0; j < static_cast<size_t>(picture.height) && all; ++j) {
+      all = p + g * j + w <= hay.size() && hay.compare(p + g * j, w, pic, stride * j, w) == 0;
+    }
+    if (all) {
+      return {static_cast<int32_t>(p % g) + picture.width / 2,
+              image.height - 1 - static_cast<int32_t>(p / g) - picture.height / 2};
+    }
+  }
+  return {};
+}
+
+TEST(RowStripSearch, GivesWhatTheRulesGiveEitherWay) {
+  std::mt19937 random(5);
+  // Colours of a few palette entries, some two of one entry.
+  const Rgb colours[] = {{0, 0, 0}, {1, 1, 1}, {255, 255, 255}, {128, 0, 0}, {200, 200, 200}};
+  int found = 0;
+  // Every other round without the processor's vector instructions.
+  const CpuFeatures ways[] = {{true, true, true}, {false, false, false}};
+  for (size_t allowance : {size_t{1} << 16, size_t{0}}) {
+    LimitRowStripChecks(allowance);
+    for (int round = 0; round < 3000; ++round) {
+      LimitCpu(ways[round % 2]);
+      const int32_t W = 1 + static_cast<int32_t>(random() % 24), H = 1 + static_cast<int32_t>(random() % 12);
+      const int32_t w = 1 + static_cast<int32_t>(random() % 6), h = 1 + static_cast<int32_t>(random() % 5);
+      // A flat screen and a picture of its colour but for a pixel or two,
+      // a screen of two colours, or one of three.
+      const int kind = round % 3;
+      const int kinds = kind == 0 ? 1 : kind + 1;
+      const size_t base = random() % 5;
+      std::vector<Rgb> screen(static_cast<size_t>(W * H)), picture(static_cast<size_t>(w * h));
+      for (Rgb& p : screen) p = colours[(base + random() % kinds) % 5];
+      for (Rgb& p : picture) p = colours[(base + random() % kinds) % 5];
+      if (kind == 0) {
+        for (int odd = static_cast<int>(random() % 3); odd > 0; --odd) picture[random() % picture.size()] = colours[random() % 5];
+      }
+      // Often the picture is a piece of the screen, so that there is
+      // something to find.
+      if (random() % 2 && w <= W && h <= H) {
+        const int32_t x0 = static_cast<int32_t>(random() % static_cast<uint32_t>(W - w + 1));
+        const int32_t y0 = static_cast<int32_t>(random() % static_cast<uint32_t>(H - h + 1));
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) picture[static_cast<size_t>(y * w + x)] = screen[static_cast<size_t>((y0 + y) * W + x0 + x)];
+        }
+      }
+      std::string image_bmp = MakeBmp(W, H, [&](int32_t x, int32_t y) { return screen[static_cast<size_t>(y * W + x)]; });
+      std::string picture_bmp = MakeBmp(w, h, [&](int32_t x, int32_t y) { return picture[static_cast<size_t>(y * w + x)]; });
+      const SearchResult expected = Reference(DecodeImage(image_bmp), DecodeImage(picture_bmp));
+      found += expected.found();
+      ASSERT_EQ(RowStripSearch(image_bmp, picture_bmp), expected)
+          << "round " << round << " allowance " << allowance << " image " << W << "x" << H << " picture " << w << "x" << h;
+    }
+  }
+  LimitRowStripChecks(size_t{1} << 16);
+  LimitCpu(ways[0]);
+  EXPECT_GT(found, 1000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/cpu_features.h"
 #include "support/images.h"
 #include "vision/bmp.h"
 
@@ -170,12 +171,19 @@ TEST(TolerancePixelSearch, GivesExactlyWhatTheRulesGive) {
   std::mt19937 random(11);
   const char* deltas[] = {"000000", "111111", "0a0000", "000a0a", "ffffff", "050505"};
   const int similarities[] = {100, 97, 90, 60, 0, 150};
-  for (int round = 0; round < 400; ++round) {
-    int32_t W = 20 + static_cast<int32_t>(random() % 60), H = 5 + static_cast<int32_t>(random() % 12);
+  // Rounds alike on each of the ways the processor may allow.
+  const CpuFeatures ways[] = {{true, true, true}, {true, false, false}, {false, false, false}};
+  for (int round = 0; round < 900; ++round) {
+    LimitCpu(ways[round % 3]);
+    int32_t W = 20 + static_cast<int32_t>(random() % (round % 4 == 1 ? 200 : 60)), H = 5 + static_cast<int32_t>(random() % 12);
     int32_t w = 1 + static_cast<int32_t>(random() % 4), h = 1 + static_cast<int32_t>(random() % 3);
     uint32_t seed = static_cast<uint32_t>(random());
-    auto few = [seed](int32_t x, int32_t y) {
+    // Every fourth round a flat screen but for one pixel in 50, and so a
+    // picture flat but for a pixel or none.
+    const bool flat = round % 4 == 0;
+    auto few = [seed, flat](int32_t x, int32_t y) {
       Rgb n = Noise(seed)(x, y);
+      if (flat && n.r % 50 != 0) return Rgb{100, 100, 100};
       return Rgb{static_cast<uint8_t>(100 + (n.r % 3) * 8), static_cast<uint8_t>(100 + (n.g % 2) * 8),
                  static_cast<uint8_t>(100 + (n.b % 2) * 30)};
     };
@@ -192,6 +200,7 @@ TEST(TolerancePixelSearch, GivesExactlyWhatTheRulesGive) {
                                       << " " << delta << " s" << s << " dir" << direction);
     ToleranceResult fast = TolerancePixelSearch(image, picture, left, top, right, bottom, delta, s, direction);
     ToleranceResult slow = Reference(image, picture, left, top, right, bottom, delta, s, direction);
+    LimitCpu(ways[0]);
     ASSERT_EQ(fast.code, slow.code);
     if (fast.code == 1) {
       ASSERT_EQ(fast.point, slow.point);

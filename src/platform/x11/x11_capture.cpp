@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/cpu_features.h"
 #include "core/huge_pages.h"
 #include "platform/x11/x11_connection.h"
 
@@ -47,10 +48,6 @@ __attribute__((target("ssse3"))) int PackBgrxSsse3(const uint8_t* in, uint8_t* o
   return i;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
 
 unsigned Scale(unsigned long pixel, unsigned long mask) {
@@ -68,7 +65,7 @@ void ConvertRow(const XImage* image, int row, char* out) {
   if (IsBgrx(image)) {
     int i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasSsse3()) i = PackBgrxSsse3(in, to, image->width);
+    if (Cpu().ssse3) i = PackBgrxSsse3(in, to, image->width);
 #endif
     for (; i < image->width; ++i) {
       to[i * 3] = in[i * 4], to[i * 3 + 1] = in[i * 4 + 1], to[i * 3 + 2] = in[i * 4 + 2];
