@@ -737,7 +737,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QTest::newRow("Dm picture") << false << QStringList{"大漠/找图_前台"} << "DmPicturePanel" << "";
     QTest::newRow("functions") << false << QStringList{"功能/功能2"} << "VariablePanel" << "";
     QTest::newRow("recognition") << false << QStringList{"识字/次时代"} << "CharRecogPanel" << "";
-    QTest::newRow("nothing yet") << false << QStringList{"大漠"} << "" << "";
+    // Before any node is picked the first panel shows.
+    QTest::newRow("first panel at first") << false << QStringList{"大漠"} << "MousePanel" << "前台";
   }
 
   void nodePicked() {
@@ -799,23 +800,34 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(without_panel, pending);
   }
 
-  void editorOpensBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
+  // Where a window opens among the program's windows: a free place beside
+  // one of them; else below the main window if only its last rows go under;
+  // else where it covers least; always on the screen.
+  void windowsOpenBesideEachOther_data() {
+    QTest::addColumn<QList<QRect>>("shown");
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("right") << QRect(560, 240, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(1360, 240);
-    QTest::newRow("left") << QRect(1000, 100, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(495, 100);
-    QTest::newRow("below") << QRect(0, 0, 800, 600) << QRect(0, 0, 1024, 1200) << QPoint(0, 600);
-    QTest::newRow("no room: below the menus") << QRect(240, 212, 800, 600) << QRect(0, 0, 1280, 1024)
-                                              << QPoint(775, 234);
-    QTest::newRow("kept on the screen") << QRect(1500, 800, 400, 300) << QRect(0, 0, 1920, 1080) << QPoint(995, 638);
+    QTest::addColumn<QSize>("size");
+    const QRect hd(0, 0, 1920, 1080);
+    QTest::newRow("right") << QList<QRect>{{560, 240, 800, 600}} << hd << QPoint(1360, 240) << QSize(505, 442);
+    QTest::newRow("left") << QList<QRect>{{1000, 100, 800, 600}} << hd << QPoint(495, 100) << QSize(505, 442);
+    QTest::newRow("below") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1024, 1200) << QPoint(0, 600) << QSize(505, 442);
+    QTest::newRow("last rows under it") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1280, 1024)
+                                        << QPoint(0, 582) << QSize(505, 442);
+    QTest::newRow("columns under it") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1024, 768) << QPoint(519, 0) << QSize(505, 442);
+    QTest::newRow("least covered") << QList<QRect>{{240, 212, 800, 600}} << QRect(0, 0, 1280, 1024)
+                                   << QPoint(240, 582) << QSize(505, 442);
+    QTest::newRow("kept on the screen") << QList<QRect>{{1500, 800, 400, 300}} << hd << QPoint(995, 638) << QSize(505, 442);
+    QTest::newRow("beside the editor") << QList<QRect>{{0, 0, 800, 600}, {0, 582, 505, 442}}
+                                       << QRect(0, 0, 1280, 1024) << QPoint(800, 0) << QSize(460, 360);
   }
 
-  void editorOpensBesideTheMainWindow() {
-    QFETCH(QRect, main);
+  void windowsOpenBesideEachOther() {
+    QFETCH(QList<QRect>, shown);
     QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
-    QCOMPARE(ui::PlaceBeside(main, 22, QSize(505, 442), screen), expected);
+    QFETCH(QSize, size);
+    QCOMPARE(ui::PlaceAmong(std::vector<QRect>(shown.begin(), shown.end()), size, screen), expected);
   }
 
   void pickerShowsAndBinds() {
