@@ -4,11 +4,19 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +41,7 @@
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "control/inbox.h"
+#include "ui/shell/accessible_names.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
@@ -830,6 +839,61 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(ui::PlaceAmong(std::vector<QRect>(shown.begin(), shown.end()), size, screen), expected);
   }
 
+  // Every panel shows its controls whole: no two of them touch or overlap,
+  // a label's text fits it, a read-only hint shows all its lines.
+  void panelsShowTheirControlsWhole() {
+    startWith();
+    window_->openEditor();
+    ui::EditorHost* editor = window_->editor();
+    QStringList faults;
+    // What a control paints: a label its text, a radio button or a check
+    // box its mark and text, anything else all of itself.
+    auto content = [](QWidget* w) {
+      QRect r = w->geometry();
+      int used = r.width();
+      if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty() &&
+                                                    (label->alignment() & Qt::AlignLeft)) {
+        used = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + label->margin();
+      } else if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+        used = w->sizeHint().width();
+      }
+      r.setWidth(std::min(r.width(), used));
+      return r;
+    };
+    std::function<void(QWidget*, const QString&)> look = [&](QWidget* parent, const QString& where) {
+      QList<QWidget*> shown;
+      for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(parent) && !w->isWindow()) shown << w;
+      }
+      for (qsizetype i = 0; i < shown.size(); ++i) {
+        QString name = where + "/" + shown[i]->objectName();
+        for (qsizetype k = i + 1; k < shown.size(); ++k) {
+          // (A row of radio buttons is one control.)
+          bool choices = qobject_cast<QRadioButton*>(shown[i]) && qobject_cast<QRadioButton*>(shown[k]);
+          if (!choices && content(shown[i]).adjusted(-1, -1, 1, 1).intersects(content(shown[k]))) {
+            faults << name + " touches " + shown[k]->objectName();
+          }
+        }
+        if (auto* label = qobject_cast<QLabel*>(shown[i]); label && !label->wordWrap() && !label->text().isEmpty()) {
+          if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+            faults << name + " cuts " + label->text();
+          }
+        }
+        if (auto* hint = qobject_cast<QPlainTextEdit*>(shown[i])) {
+          if (hint->verticalScrollBar()->maximum() > 0) faults << name + " hides lines";
+        }
+        if (qobject_cast<QGroupBox*>(shown[i])) look(shown[i], name);
+      }
+    };
+    for (const ui::PanelEntry& entry : ui::EditorPanels()) {
+      if (QString::fromUtf8(entry.node) == QStringLiteral("后台")) continue;
+      editor->nodePicked(QString::fromUtf8(entry.node), QString::fromUtf8(entry.parent));
+      QCoreApplication::processEvents();
+      look(editor->shownPanel(), QString::fromUtf8(entry.panel));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  }
+
   void pickerShowsAndBinds() {
     startWith();
     fake_->addWindow(41, {{10, 10, 200, 200}, {10, 30}, "目标窗口", std::string(60, 'C'), {}});
@@ -975,6 +1039,41 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       dialog->accept();
     });
     QCOMPARE(dialogs.askText("输入要创建的项目名", ""), std::optional<std::string>("p"));
+  }
+
+  // A control's accessible name is what shows: a caption bar its caption
+  // as it changes, a box its own label (as that label's text changes) and
+  // not its neighbour's, a box without a label its tooltip or its name.
+  void accessibleNamesFollowTheText() {
+    ui::AccessibleNamer namer;
+    qApp->installEventFilter(&namer);
+    startWith();
+    window_->session().workspace().setBackground(true);
+    fake_->addWindow(77);
+    window_->session().runner().setBoundWindow(77);
+    window_->openEditor();
+    ui::EditorHost* editor = window_->editor();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    editor->nodePicked("前台", "键盘");
+    QWidget* panel = editor->shownPanel();
+    auto* caption = panel->findChild<QLabel*>("标题栏");
+    QTRY_COMPARE(name(caption), QStringLiteral("前台"));
+    editor->nodePicked("后台", "键盘");
+    QTRY_COMPARE(name(caption), QStringLiteral("后台"));
+    // (A field's name is its own: on Linux the toolkit tells a combo box's
+    // text for its name, and the label through a relation.)
+    QCOMPARE(panel->findChild<QLineEdit*>("编辑框_键")->accessibleName(), QStringLiteral("点这里，再按要用的键"));
+    QCOMPARE(panel->findChild<QComboBox*>("组合框_按键_功能键")->accessibleName(), QStringLiteral("功能键"));
+    auto* typed = panel->findChild<QLineEdit*>("编辑框1");
+    QCOMPARE(name(typed), QStringLiteral("变量"));
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+      if (label->buddy() == typed) label->setText(QStringLiteral("内容:"));
+    }
+    QTRY_COMPARE(name(typed), QStringLiteral("内容"));
+    editor->nodePicked("功能2", "功能");
+    QTRY_COMPARE(name(editor->shownPanel()->findChild<QLineEdit*>("编辑框_条件内容")), QStringLiteral("条件内容"));
+    qApp->removeEventFilter(&namer);
   }
 
   void everyWidgetCarriesItsName() {

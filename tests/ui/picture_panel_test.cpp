@@ -59,9 +59,16 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
       std::optional<platform::Rect> placed = real()->windowRect(static_cast<platform::WindowHandle>(picker.winId()));
       QVERIFY(placed);
       QCOMPARE(*placed, (platform::Rect{0, 0, 1280, 1024}));
+      // The frozen screen shows dimmed, with the hint until a drag begins.
+      auto* hint = picker.findChild<QLabel*>("选区域提示");
+      QVERIFY(hint && hint->isVisibleTo(&picker));
+      QColor frozen = ui::ToImage(context.pictures.frozen).pixelColor(450, 350);
+      QColor shown = picker.grab().toImage().pixelColor(450, 350);
+      QVERIFY2(shown.value() < frozen.value(), qPrintable(QString("%1 %2").arg(shown.name(), frozen.name())));
       QProcess::execute("sh", {"-c", QString("xdotool ") + c.drag});
       QTRY_VERIFY2(picker.finished(), c.drag);
       QCOMPARE(picker.result(), c.expected);
+      QCOMPARE(hint->isVisibleTo(&picker), !QString(c.drag).contains("mousedown"));
     }
     // Window mode shows the bound window's capture; points count from its
     // outer corner.
