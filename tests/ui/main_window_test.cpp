@@ -9,12 +9,20 @@
 #include <QTemporaryDir>
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTableView>
 #include <QListWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +48,7 @@
 #include "ui/editor/editor_host.h"
 #include "ui/editor/window_picker.h"
 #include "control/inbox.h"
+#include "ui/shell/accessible_names.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
@@ -832,7 +841,8 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QTest::newRow("Dm picture") << false << QStringList{"大漠/找图_前台"} << "DmPicturePanel" << "";
     QTest::newRow("functions") << false << QStringList{"功能/功能2"} << "VariablePanel" << "";
     QTest::newRow("recognition") << false << QStringList{"识字/次时代"} << "CharRecogPanel" << "";
-    QTest::newRow("nothing yet") << false << QStringList{"大漠"} << "" << "";
+    // Before any node is picked the first panel shows.
+    QTest::newRow("first panel at first") << false << QStringList{"大漠"} << "MousePanel" << "前台";
   }
 
   void nodePicked() {
@@ -894,23 +904,89 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
     QCOMPARE(without_panel, pending);
   }
 
-  void editorOpensBesideTheMainWindow_data() {
-    QTest::addColumn<QRect>("main");
+  // Where a window opens among the program's windows: a free place beside
+  // one of them; else below the main window if only its last rows go under;
+  // else where it covers least; always on the screen.
+  void windowsOpenBesideEachOther_data() {
+    QTest::addColumn<QList<QRect>>("shown");
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("right") << QRect(560, 240, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(1360, 240);
-    QTest::newRow("left") << QRect(1000, 100, 800, 600) << QRect(0, 0, 1920, 1080) << QPoint(495, 100);
-    QTest::newRow("below") << QRect(0, 0, 800, 600) << QRect(0, 0, 1024, 1200) << QPoint(0, 600);
-    QTest::newRow("no room: below the menus") << QRect(240, 212, 800, 600) << QRect(0, 0, 1280, 1024)
-                                              << QPoint(775, 234);
-    QTest::newRow("kept on the screen") << QRect(1500, 800, 400, 300) << QRect(0, 0, 1920, 1080) << QPoint(995, 638);
+    QTest::addColumn<QSize>("size");
+    const QRect hd(0, 0, 1920, 1080);
+    QTest::newRow("right") << QList<QRect>{{560, 240, 800, 600}} << hd << QPoint(1360, 240) << QSize(505, 442);
+    QTest::newRow("left") << QList<QRect>{{1000, 100, 800, 600}} << hd << QPoint(495, 100) << QSize(505, 442);
+    QTest::newRow("below") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1024, 1200) << QPoint(0, 600) << QSize(505, 442);
+    QTest::newRow("last rows under it") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1280, 1024)
+                                        << QPoint(0, 582) << QSize(505, 442);
+    QTest::newRow("columns under it") << QList<QRect>{{0, 0, 800, 600}} << QRect(0, 0, 1024, 768) << QPoint(519, 0) << QSize(505, 442);
+    QTest::newRow("least covered") << QList<QRect>{{240, 212, 800, 600}} << QRect(0, 0, 1280, 1024)
+                                   << QPoint(240, 582) << QSize(505, 442);
+    QTest::newRow("kept on the screen") << QList<QRect>{{1500, 800, 400, 300}} << hd << QPoint(995, 638) << QSize(505, 442);
+    QTest::newRow("beside the editor") << QList<QRect>{{0, 0, 800, 600}, {0, 582, 505, 442}}
+                                       << QRect(0, 0, 1280, 1024) << QPoint(800, 0) << QSize(460, 360);
   }
 
-  void editorOpensBesideTheMainWindow() {
-    QFETCH(QRect, main);
+  void windowsOpenBesideEachOther() {
+    QFETCH(QList<QRect>, shown);
     QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
-    QCOMPARE(ui::PlaceBeside(main, 22, QSize(505, 442), screen), expected);
+    QFETCH(QSize, size);
+    QCOMPARE(ui::PlaceAmong(std::vector<QRect>(shown.begin(), shown.end()), size, screen), expected);
+  }
+
+  // Every panel shows its controls whole: no two of them touch or overlap,
+  // a label's text fits it, a read-only hint shows all its lines.
+  void panelsShowTheirControlsWhole() {
+    startWith();
+    window_->openEditor();
+    ui::EditorHost* editor = window_->editor();
+    QStringList faults;
+    // What a control paints: a label its text, a radio button or a check
+    // box its mark and text, anything else all of itself.
+    auto content = [](QWidget* w) {
+      QRect r = w->geometry();
+      int used = r.width();
+      if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty() &&
+                                                    (label->alignment() & Qt::AlignLeft)) {
+        used = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + label->margin();
+      } else if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+        used = w->sizeHint().width();
+      }
+      r.setWidth(std::min(r.width(), used));
+      return r;
+    };
+    std::function<void(QWidget*, const QString&)> look = [&](QWidget* parent, const QString& where) {
+      QList<QWidget*> shown;
+      for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(parent) && !w->isWindow()) shown << w;
+      }
+      for (qsizetype i = 0; i < shown.size(); ++i) {
+        QString name = where + "/" + shown[i]->objectName();
+        for (qsizetype k = i + 1; k < shown.size(); ++k) {
+          // (A row of radio buttons is one control.)
+          bool choices = qobject_cast<QRadioButton*>(shown[i]) && qobject_cast<QRadioButton*>(shown[k]);
+          if (!choices && content(shown[i]).adjusted(-1, -1, 1, 1).intersects(content(shown[k]))) {
+            faults << name + " touches " + shown[k]->objectName();
+          }
+        }
+        if (auto* label = qobject_cast<QLabel*>(shown[i]); label && !label->wordWrap() && !label->text().isEmpty()) {
+          if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+            faults << name + " cuts " + label->text();
+          }
+        }
+        if (auto* hint = qobject_cast<QPlainTextEdit*>(shown[i])) {
+          if (hint->verticalScrollBar()->maximum() > 0) faults << name + " hides lines";
+        }
+        if (qobject_cast<QGroupBox*>(shown[i])) look(shown[i], name);
+      }
+    };
+    for (const ui::PanelEntry& entry : ui::EditorPanels()) {
+      if (QString::fromUtf8(entry.node) == QStringLiteral("后台")) continue;
+      editor->nodePicked(QString::fromUtf8(entry.node), QString::fromUtf8(entry.parent));
+      QCoreApplication::processEvents();
+      look(editor->shownPanel(), QString::fromUtf8(entry.panel));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
   }
 
   void pickerShowsAndBinds() {
@@ -1058,6 +1134,41 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
       dialog->accept();
     });
     QCOMPARE(dialogs.askText("输入要创建的项目名", ""), std::optional<std::string>("p"));
+  }
+
+  // A control's accessible name is what shows: a caption bar its caption
+  // as it changes, a box its own label (as that label's text changes) and
+  // not its neighbour's, a box without a label its tooltip or its name.
+  void accessibleNamesFollowTheText() {
+    ui::AccessibleNamer namer;
+    qApp->installEventFilter(&namer);
+    startWith();
+    window_->session().workspace().setBackground(true);
+    fake_->addWindow(77);
+    window_->session().runner().setBoundWindow(77);
+    window_->openEditor();
+    ui::EditorHost* editor = window_->editor();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    editor->nodePicked("前台", "键盘");
+    QWidget* panel = editor->shownPanel();
+    auto* caption = panel->findChild<QLabel*>("标题栏");
+    QTRY_COMPARE(name(caption), QStringLiteral("前台"));
+    editor->nodePicked("后台", "键盘");
+    QTRY_COMPARE(name(caption), QStringLiteral("后台"));
+    // (A field's name is its own: on Linux the toolkit tells a combo box's
+    // text for its name, and the label through a relation.)
+    QCOMPARE(panel->findChild<QLineEdit*>("编辑框_键")->accessibleName(), QStringLiteral("点这里，再按要用的键"));
+    QCOMPARE(panel->findChild<QComboBox*>("组合框_按键_功能键")->accessibleName(), QStringLiteral("功能键"));
+    auto* typed = panel->findChild<QLineEdit*>("编辑框1");
+    QCOMPARE(name(typed), QStringLiteral("变量"));
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+      if (label->buddy() == typed) label->setText(QStringLiteral("内容:"));
+    }
+    QTRY_COMPARE(name(typed), QStringLiteral("内容"));
+    editor->nodePicked("功能2", "功能");
+    QTRY_COMPARE(name(editor->shownPanel()->findChild<QLineEdit*>("编辑框_条件内容")), QStringLiteral("条件内容"));
+    qApp->removeEventFilter(&namer);
   }
 
   void everyWidgetCarriesItsName() {

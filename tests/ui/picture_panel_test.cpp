@@ -1,6 +1,8 @@
 // The picture panel, the capture tool and the region picker, with real
 // pointer input on the test's own X server, at any scale of the screen.
 
+#include <QElapsedTimer>
+
 #include "support/gui_tests.h"
 #include "support/panel_rig.h"
 
@@ -59,9 +61,16 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
       std::optional<platform::Rect> placed = real()->windowRect(static_cast<platform::WindowHandle>(picker.winId()));
       QVERIFY(placed);
       QCOMPARE(*placed, (platform::Rect{0, 0, 1280, 1024}));
+      // The frozen screen shows dimmed, with the hint until a drag begins.
+      auto* hint = picker.findChild<QLabel*>("选区域提示");
+      QVERIFY(hint && hint->isVisibleTo(&picker));
+      QColor frozen = ui::ToImage(context.pictures.frozen).pixelColor(450, 350);
+      QColor shown = picker.grab().toImage().pixelColor(450, 350);
+      QVERIFY2(shown.value() < frozen.value(), qPrintable(QString("%1 %2").arg(shown.name(), frozen.name())));
       QProcess::execute("sh", {"-c", QString("xdotool ") + c.drag});
       QTRY_VERIFY2(picker.finished(), c.drag);
       QCOMPARE(picker.result(), c.expected);
+      QCOMPARE(hint->isVisibleTo(&picker), !QString(c.drag).contains("mousedown"));
     }
     // Window mode shows the bound window's capture; points count from its
     // outer corner.
@@ -240,9 +249,9 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
     }
 
     // The picker covers the screen exactly and shows what was frozen, one
-    // pixel of it on one of the screen, and the outline of a drag around
-    // the pixels dragged over: with the pattern gone from below, the screen
-    // still shows it where it was.
+    // pixel of it on one of the screen (undimmed where dragged over), and
+    // the outline of a drag around the pixels dragged over: with the
+    // pattern gone from below, the screen still shows it where it was.
     QTRY_VERIFY_WITH_TIMEOUT(uncover(), 10000);
     ui::RegionPicker picker(context, ui::RegionPicker::Mode::Screen);
     picker.begin();
@@ -261,7 +270,7 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
     auto outlined = [&] {
       QImage shown = ui::ToImage(real()->captureScreen());
       return shown.pixel(650, 500) == qRgb(255, 0, 0) && shown.pixel(704, 564) == qRgb(255, 0, 0) &&
-             shown.copy(750, 480, 330, 240) == ui::ToImage(pattern).copy(150, 0, 330, 240);
+             shown.copy(652, 502, 50, 60) == ui::ToImage(pattern).copy(52, 22, 50, 60);
     };
     QTRY_VERIFY_WITH_TIMEOUT(outlined(), 10000);
     QProcess::execute("xdotool", {"mouseup", "1"});
@@ -274,8 +283,8 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
   void picturePanelTest() {
     QVERIFY(open("找图/前台", false, {}, real()));
     platform::BmpImage pattern = testing::MakeBmp(40, 30, testing::Noise(11));
-    auto shown = ShowPattern(pattern, {100, 900});
-    QTRY_VERIFY_WITH_TIMEOUT(onScreen(pattern, {100, 900}), 10000);
+    auto shown = ShowPattern(pattern, {900, 900});
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(pattern, {900, 900}), 10000);
     std::filesystem::path file = project_->path() / "data" / "p.bmp";
     QVERIFY(WriteFileAtomically(file, pattern));
     window_->editorContext().pictures.current_path = file.string();
@@ -284,20 +293,27 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
       real()->setCursorPos(5, 5);
       dialogs_->yes_no = {true};
       apply(panel, {QString(mode) + "=1"});
+      QElapsedTimer clock;
+      clock.start();
       button(panel, "测试")->click();
+      qint64 total = clock.elapsed();
       QVERIFY2(!dialogs_->questions.empty() && dialogs_->questions.back().starts_with("测试找图|找图成功 耗时"),
                dialogs_->messages.empty() ? mode : dialogs_->messages.back().c_str());
+      // The time said is the search's: the half second the editor is given
+      // to get out of the way is not in it.
+      qint64 said = QString::fromStdString(dialogs_->questions.back()).section("耗时", 1).section("毫秒", 0, 0).toLongLong();
+      QVERIFY2(total - said >= 500, qPrintable(QString("%1 of %2 ms").arg(said).arg(total)));
       dialogs_->questions.clear();
       platform::Point at = real()->cursorPos();
-      QVERIFY2(at.x >= 100 && at.x < 140 && at.y >= 900 && at.y < 930, mode);
-      if (QString(mode) != "模式A") QCOMPARE(at, (platform::Point{100, 900}));
+      QVERIFY2(at.x >= 900 && at.x < 940 && at.y >= 900 && at.y < 930, mode);
+      if (QString(mode) != "模式A") QCOMPARE(at, (platform::Point{900, 900}));
       // A frame shows the place found, around the picture.
       QWidget* frame = nullptr;
       for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QStringLiteral("找到的位置") && w->isVisible()) frame = w;
       }
       QVERIFY2(frame, mode);
-      QCOMPARE(frame->geometry(), QRect(97, 897, 46, 36));
+      QCOMPARE(frame->geometry(), QRect(897, 897, 46, 36));
     }
     // Nothing there: the failure message.
     shown->hide();

@@ -25,6 +25,9 @@ struct EditorContext {
   // The text of the tree node picked last ("前台", "后台", "功能2" ...);
   // kept when the editor closes and opens again.
   std::string selected_node_text;
+  // The top-level node above it: together they find the panel shown last,
+  // which the editor shows again when it opens.
+  std::string selected_parent_text;
   // The window the picker showed last; kNoWindow before any.
   platform::WindowHandle picked_window = platform::kNoWindow;
   PictureState pictures;

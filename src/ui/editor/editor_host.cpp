@@ -12,7 +12,7 @@ EditorHost::EditorHost(EditorContext& context, const PanelTable& panels, QWidget
     : QWidget(parent, Qt::Window), context_(context), panels_(panels) {
   setObjectName(QStringLiteral("EditorHost"));
   setWindowTitle(QStringLiteral(" "));  // the editor has no caption text of its own
-  setFixedSize(505, 442);
+  setFixedSize(kWidth, kHeight);
   setAttribute(Qt::WA_DeleteOnClose);
 
   tree_ = Named(new QTreeWidget(this), "树型框_指令", {0, 0, 144, 408});
@@ -28,6 +28,28 @@ EditorHost::EditorHost(EditorContext& context, const PanelTable& panels, QWidget
     if (!item) return;
     nodePicked(item->text(0), item->parent() ? item->parent()->text(0) : QString());
   });
+  showLastPanel();
+}
+
+void EditorHost::showLastPanel() {
+  // The panel used last, else (none yet, or a background one in a
+  // foreground project) the first one.
+  auto item = [this](const std::string& parent, const std::string& node) -> QTreeWidgetItem* {
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* top = tree_->topLevelItem(i);
+      if (top->text(0).toStdString() != parent) continue;
+      for (int k = 0; k < top->childCount(); ++k) {
+        if (top->child(k)->text(0).toStdString() == node) return top->child(k);
+      }
+    }
+    return nullptr;
+  };
+  QTreeWidgetItem* last = item(context_.selected_parent_text, context_.selected_node_text);
+  if (last) tree_->setCurrentItem(last);
+  if (!shown_ && !panels_.empty()) {
+    QTreeWidgetItem* first = item(panels_.front().parent, panels_.front().node);
+    if (first) tree_->setCurrentItem(first);
+  }
 }
 
 void EditorHost::buildTree() {
@@ -81,6 +103,7 @@ void EditorHost::nodePicked(const QString& text, const QString& parent_text) {
   for (const PanelEntry& entry : panels_) {
     if (u == entry.parent && t == entry.node) {
       context_.selected_node_text = t;
+      context_.selected_parent_text = u;
       showPanel(entry);
       return;
     }

@@ -17,12 +17,16 @@ class CaptureGroup;
 
 // The command editor: the category tree "树型框_指令" on the left, the
 // picture-capture group above the panel area "外形框1", which shows the
-// panel of the node picked last. Tree, panels and the choice between them
+// panel of the node picked last (also when the editor opens again; the
+// first one before any was picked). Tree, panels and the choice between them
 // come from one panel table.
 class EditorHost : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kWidth = 505;
+  static constexpr int kHeight = 442;
+
   EditorHost(EditorContext& context, const PanelTable& panels, QWidget* parent = nullptr);
 
   QTreeWidget* tree() const { return tree_; }
@@ -38,6 +42,7 @@ class EditorHost : public QWidget {
 
  private:
   void buildTree();
+  void showLastPanel();
   EditorPanel* create(const PanelEntry& entry);
   void showPanel(const PanelEntry& entry);
 

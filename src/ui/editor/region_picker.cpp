@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -28,6 +29,14 @@ RegionPicker::RegionPicker(EditorContext& context, Mode mode)
   setAttribute(Qt::WA_DeleteOnClose, false);
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
+  // Says what to do until the drag begins; presses go through it to the
+  // picker.
+  hint_ = new QLabel(QStringLiteral("拖动选择区域，右键或 Esc 取消"), this);
+  hint_->setObjectName(QStringLiteral("选区域提示"));
+  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  hint_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 170); padding: 6px 12px; "
+                                      "border-radius: 4px; }"));
+  hint_->adjustSize();
 }
 
 void RegionPicker::begin() {
@@ -40,6 +49,8 @@ void RegionPicker::begin() {
   frozen_ = ToImage(context_.pictures.frozen);
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 800, 600);
   setGeometry(screen);
+  hint_->move((screen.width() - hint_->width()) / 2, screen.height() / 8);
+  hint_->show();
   winId();
   windowHandle()->installEventFilter(this);
   show();
@@ -83,6 +94,13 @@ void RegionPicker::paintEvent(QPaintEvent*) {
   // of the screen, whatever the scale.
   painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
   painter.drawImage(0, 0, frozen_);
+  // The frozen screen is dimmed a little, so that it is plain that the
+  // screen no longer moves; the dragged rectangle shows undimmed.
+  QRegion dim(QRect(QPoint(0, 0), frozen_.size().expandedTo(size() * devicePixelRatioF())));
+  if (dragging_) dim -= QRect(start_, end_).normalized();
+  painter.setClipRegion(dim);
+  painter.fillRect(dim.boundingRect(), QColor(0, 0, 0, 60));
+  painter.setClipping(false);
   if (dragging_) {
     painter.setPen(QPen(Qt::red, 1));
     painter.setBrush(Qt::NoBrush);
@@ -98,6 +116,7 @@ void RegionPicker::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dragging_ = true;
   start_ = end_ = devicePoint(event);
+  hint_->hide();
   update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include "ui/editor/editor_context.h"
@@ -8,7 +9,8 @@
 namespace quillon::ui {
 
 // The region picker: a frameless window over the whole screen showing the
-// screen (or the bound window) as it was when the picker opened; dragging
+// screen (or the bound window) as it was when the picker opened, a little
+// dimmed, with a one-line hint until the drag begins; dragging
 // with the left button draws the outline and gives the rectangle, the right
 // button or Escape cancels with (0, 0, 0, 0). While it is open it holds the
 // pointer and the keyboard, so nothing else takes input. The picture and
@@ -48,6 +50,7 @@ class RegionPicker : public QWidget {
   EditorContext& context_;
   Mode mode_;
   QImage frozen_;
+  QLabel* hint_ = nullptr;  // the one-line hint, shown until the drag begins
   bool dragging_ = false;
   bool finished_ = false;
   QPoint start_, end_;  // where the drag began and is now, in device pixels

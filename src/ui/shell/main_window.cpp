@@ -57,6 +57,9 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
   layout_timer_->setSingleShot(true);
   layout_timer_->setInterval(500);
   connect(layout_timer_, &QTimer::timeout, this, &MainWindow::saveLayout);
+  frame_timer_ = new QTimer(this);
+  frame_timer_->setInterval(50);
+  connect(frame_timer_, &QTimer::timeout, this, &MainWindow::keepFrameOnScreen);
   // While the script has unsaved edits, they are kept aside every 30 s.
   recovery_timer_ = new QTimer(this);
   recovery_timer_->setInterval(30000);
@@ -365,6 +368,11 @@ void MainWindow::beforeRun() {
   }
 }
 
+QSize MainWindow::framed(const QSize& size) const {
+  // Not known before the window shows: taken to be the main window's.
+  return size + (frameGeometry().size() - this->size());
+}
+
 RunWatch* MainWindow::runWatch() const { return run_watch_.data(); }
 
 QListWidget* MainWindow::findingsList() const { return findings_ ? findings_->list() : nullptr; }
@@ -372,7 +380,7 @@ QListWidget* MainWindow::findingsList() const { return findings_ ? findings_->li
 void MainWindow::openRunWatch() {
   if (!run_watch_) {
     run_watch_ = new RunWatch(runner(), session_.rows(), *model_, this);
-    run_watch_->move(PlaceBeside(this, run_watch_->size()));
+    run_watch_->move(PlaceAmong(this, {editor_.data()}, framed(run_watch_->size())));
   }
   run_watch_->show();
   run_watch_->raise();
@@ -488,7 +496,7 @@ void MainWindow::openEditor() {
     return;
   }
   editor_ = new EditorHost(editor_context_, panel_table_, this);
-  editor_->move(PlaceBeside(this, editor_->frameGeometry().size()));
+  editor_->move(PlaceAmong(this, {run_watch_.data()}, framed(editor_->size())));
   editor_->show();
 }
 

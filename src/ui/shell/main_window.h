@@ -139,6 +139,7 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +156,11 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
   // The remembered size, as far as the screen has room for it, centred on
   // the screen with the title and the menus on it.
   void placeOnScreen();
+  // Once the window manager has framed the window: the frame is moved (and
+  // if need be the window made smaller) to lie wholly on the screen.
+  void keepFrameOnScreen();
+  // The size of a window of the program with its frame, before it shows.
+  QSize framed(const QSize& size) const;
   // A project is open with its rows.
   void projectLoaded();
   // Stops a run and waits for it, two seconds at most; false when it did
@@ -220,17 +226,29 @@ class MainWindow : public QMainWindow, public control::ControlTarget, private Ru
   int shortcut_down_ = 0;  // the letter of a Ctrl shortcut pressed with Ctrl alone
   std::array<int, kColumnCount> column_widths_{};  // at the design width of 800
   QTimer* layout_timer_ = nullptr;
+  QTimer* frame_timer_ = nullptr;
+  int frame_checks_ = 0;
   QTimer* recovery_timer_ = nullptr;
   std::optional<GlobalSettings::Size> saved_size_;
   bool size_write_failed_ = false;
 };
 
-// Where the command editor of `size` opens: right of the main window when
-// the screen has room there, else left of it, else below it, else over its
-// right part below its menus; always on the screen.
-QPoint PlaceBeside(const QRect& main, int menu_bottom, const QSize& size, const QRect& area);
-// The same beside a window of the program, on its screen.
-QPoint PlaceBeside(const QMainWindow* main, const QSize& size);
+// Where the main window (frame size `main`) opens on the screen's `area`,
+// leaving room for the command editor and the run watch (frame sizes):
+// where the screen is wide enough for the main window and the editor side
+// by side, the main window, the editor right of it and the run watch below
+// the editor are centred as one block; else the main window takes the
+// screen's top left corner, leaving the most room right of it and below.
+QPoint StartPlace(const QRect& area, const QSize& main, const QSize& editor, const QSize& watch);
+// Where a window of `size` opens beside the program's windows `shown`
+// (frames, the main window first), always on the screen's `area`: the
+// first place right of, left of, below (left or right aligned) or above one
+// of them that covers none of them; else below the main window when that
+// covers no more than its bottom eighth (the list keeps its columns and
+// loses its last rows only); else wherever it covers the least of them.
+QPoint PlaceAmong(const std::vector<QRect>& shown, const QSize& size, const QRect& area);
+// The same beside the main window and those of `others` that show.
+QPoint PlaceAmong(const QWidget* main, const std::vector<const QWidget*>& others, const QSize& size);
 
 // A script list as the main window shows it: whole rows selected, no
 // editing in place, columns of the given widths.

@@ -10,6 +10,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/row_table_model.h"
+#include "ui/shell/run_watch.h"
 
 namespace quillon::ui {
 namespace {
@@ -53,11 +54,40 @@ void MainWindow::placeOnScreen() {
   applyLayout();
   saveLayout();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->availableGeometry();
-    QSize frame = frameGeometry().size();
-    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    // The editor and the run watch will have frames like this window's.
+    QSize frame = frameGeometry().size() - this->size();
+    move(StartPlace(screen->availableGeometry(), frameGeometry().size(),
+                    QSize(EditorHost::kWidth, EditorHost::kHeight) + frame,
+                    QSize(RunWatch::kWidth, RunWatch::kHeight) + frame));
   }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window manager frames the window a moment after it shows; until
+  // then its frame is not known, and a window placed without it may reach
+  // past the screen's edge. Looked at for a few seconds after each show.
+  frame_checks_ = 0;
+  frame_timer_->start();
+}
+
+void MainWindow::keepFrameOnScreen() {
+  QRect frame = frameGeometry();
+  bool framed = frame.size() != size();
+  if (!framed && ++frame_checks_ < 60) return;
+  frame_timer_->stop();
+  QScreen* screen = this->screen();
+  if (!framed || !screen || isMaximized() || isFullScreen()) return;
+  QRect area = screen->availableGeometry();
+  if (area.contains(frame)) return;
+  QSize margins = frame.size() - size();
+  QSize room = area.size() - margins;
+  if (width() > room.width() || height() > room.height()) {
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+  }
+  QSize outer = size() + margins;
+  move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+       std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 QSize MainWindow::room() const {
@@ -108,20 +138,61 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   applyLayout();
 }
 
-QPoint PlaceBeside(const QRect& main, int menu_bottom, const QSize& size, const QRect& area) {
-  if (area.isEmpty()) return main.topLeft();
-  auto clampY = [&](int y) { return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height())); };
-  auto clampX = [&](int x) { return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width())); };
-  if (main.right() + 1 + size.width() <= area.right() + 1) return {main.right() + 1, clampY(main.top())};
-  if (main.left() - size.width() >= area.left()) return {main.left() - size.width(), clampY(main.top())};
-  if (main.bottom() + 1 + size.height() <= area.bottom() + 1) return {clampX(main.left()), main.bottom() + 1};
-  // No room beside it: over the main window's right part, below its menus.
-  return {clampX(area.right() + 1 - size.width()), clampY(main.top() + menu_bottom)};
+QPoint StartPlace(const QRect& area, const QSize& main, const QSize& editor, const QSize& watch) {
+  if (area.isEmpty()) return {};
+  if (area.width() < main.width() + editor.width()) return area.topLeft();
+  // The main window with the editor right of it and the run watch below
+  // the editor, as one block in the middle of the screen.
+  QSize block(main.width() + std::max(editor.width(), watch.width()),
+              std::max(main.height(), editor.height() + watch.height()));
+  return {area.left() + std::max(0, (area.width() - block.width()) / 2),
+          area.top() + std::max(0, (area.height() - block.height()) / 2)};
 }
 
-QPoint PlaceBeside(const QMainWindow* main, const QSize& size) {
-  QRect area = main->screen() ? main->screen()->availableGeometry() : QRect();
-  return PlaceBeside(main->frameGeometry(), main->menuBar()->geometry().bottom() + 1, size, area);
+QPoint PlaceAmong(const std::vector<QRect>& shown, const QSize& size, const QRect& area) {
+  if (area.isEmpty()) return shown.empty() ? QPoint() : shown.front().topLeft();
+  auto clamped = [&](int x, int y) {
+    return QRect(std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+                 std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height())), size.width(),
+                 size.height());
+  };
+  auto covered = [&](const QRect& place) {
+    int64_t sum = 0;
+    for (const QRect& window : shown) {
+      QRect both = place.intersected(window);
+      if (!both.isEmpty()) sum += int64_t{both.width()} * both.height();
+    }
+    return sum;
+  };
+  std::vector<QRect> places;
+  for (const QRect& s : shown) {
+    places.push_back(clamped(s.right() + 1, s.top()));
+    places.push_back(clamped(s.left() - size.width(), s.top()));
+    places.push_back(clamped(s.left(), s.bottom() + 1));
+    places.push_back(clamped(s.right() + 1 - size.width(), s.bottom() + 1));
+    places.push_back(clamped(s.left(), s.top() - size.height()));
+  }
+  if (places.empty()) return clamped(area.left(), area.top()).topLeft();
+  for (const QRect& place : places) {
+    if (covered(place) == 0) return place.topLeft();
+  }
+  // No free place: below the main window when that hides no more than its
+  // last few rows (the columns stay in sight), else where it hides least.
+  const QRect& main = shown.front();
+  QRect below = places[2], hidden = places[2].intersected(main);
+  if (covered(below) == int64_t{hidden.width()} * hidden.height() && hidden.height() <= main.height() / 8) {
+    return below.topLeft();
+  }
+  return std::ranges::min(places, {}, covered).topLeft();
+}
+
+QPoint PlaceAmong(const QWidget* main, const std::vector<const QWidget*>& others, const QSize& size) {
+  std::vector<QRect> frames = {main->frameGeometry()};
+  for (const QWidget* window : others) {
+    if (window && window->isVisible()) frames.push_back(window->frameGeometry());
+  }
+  QScreen* screen = main->screen();
+  return PlaceAmong(frames, size, screen ? screen->availableGeometry() : QRect());
 }
 
 }  // namespace quillon::ui

@@ -39,7 +39,7 @@ RunWatch::RunWatch(ScriptRunner& runner, RowStore& rows, RowTableModel& model, Q
     : QWidget(parent, Qt::Tool), runner_(runner), rows_(rows), model_(model) {
   Named(this, "运行观察");
   setWindowTitle(QStringLiteral("运行观察"));
-  resize(460, 360);
+  resize(kWidth, kHeight);
   auto* tabs = new QTabWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);

@@ -28,6 +28,9 @@ class RunWatch : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kWidth = 460;
+  static constexpr int kHeight = 360;
+
   RunWatch(ScriptRunner& runner, RowStore& rows, RowTableModel& model, QWidget* parent);
 
   // Called at every run start while the view is open: the run keeps its log

@@ -41,7 +41,7 @@ CalcPanel::CalcPanel(EditorContext& context, QWidget* parent) : EditorPanel(cont
   left_ = Edit(this, "编辑框_变量_4_1", {46, 130, 60, 22});
   comparator_ = Combo(this, "组合框3", {">", "<", "=", "≠"}, {110, 130, 44, 22});
   by_variable_ = Radio(this, "单选框1", "变量2:", {6, 156, 60, 22});
-  right_variable_ = Edit(this, "编辑框_变量_4_2", {66, 156, 60, 22});
+  right_variable_ = Edit(this, "编辑框_变量_4_2", {70, 156, 58, 22});
   Radio(this, "单选框2", " 数值:", {134, 156, 60, 22});
   right_number_ = Edit(this, "编辑框_变量_4_3", {194, 156, 60, 22});
   by_variable_->setChecked(true);

@@ -23,6 +23,20 @@ DmPicturePanel::DmPicturePanel(EditorContext& context, QWidget* parent) : Editor
                      "编辑框_提示", {4, 2, 224, 38});
   hint->setReadOnly(true);
   hint->setFocusPolicy(Qt::NoFocus);
+  // All its lines show: without a frame, and in a smaller type where the
+  // font in use would need more lines than the box has room for.
+  hint->setFrameShape(QFrame::NoFrame);
+  hint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hint->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hint->document()->setDocumentMargin(1);
+  QFont font = hint->font();
+  auto fits = [&] {
+    QRect room(0, 0, hint->width() - 4, 1000);
+    int lines = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, hint->toPlainText()).height();
+    return lines + 4 <= hint->height();
+  };
+  while (!fits() && font.pointSizeF() > 6) font.setPointSizeF(font.pointSizeF() - 0.5);
+  hint->setFont(font);
   similarity_ = find::SimilarityBox(this, {272, 19, 38, 22});
   region_ = std::make_unique<find::RegionBlock>(this, QPoint(4, 42), "矩形范围---[区域找图]", "全屏幕找图", "区域找图");
   connect(region_->pick, &QPushButton::clicked, this, [this] { find::PickIntoRegion(context_, this, *region_, false); });

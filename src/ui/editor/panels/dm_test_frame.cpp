@@ -22,9 +22,10 @@ platform::Rect DmTestRegion(EditorContext& context, const RegionBlock& region) {
 }
 
 void RunDmTest(EditorContext& context, QWidget* panel, const char* what, const std::function<DmTestResult()>& search) {
+  MinimiseEditor(context, panel, 500);
+  // The time said is the search's own, without the wait for the editor.
   QElapsedTimer clock;
   clock.start();
-  MinimiseEditor(context, panel, 500);
   DmTestResult result = search();
   std::string elapsed = std::to_string(clock.elapsed());
   std::string title = std::string("测试") + what;

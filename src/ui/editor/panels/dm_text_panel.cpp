@@ -28,10 +28,21 @@ DmTextPanel::DmTextPanel(EditorContext& context, QWidget* parent) : EditorPanel(
   region_->region->setChecked(true);
   for (QLineEdit* box : {region_->left, region_->top, region_->right, region_->bottom}) box->setText("0");
   connect(region_->pick, &QPushButton::clicked, this, [this] { find::PickIntoRegion(context_, this, *region_, false); });
-  Label(region_->group, "色彩描述:", {6, 18, 56, 20});
-  colour_ = Edit(region_->group, "编辑框_色彩", {60, 16, 108, 22}, "000000-000000");
-  Label(region_->group, "相识度:", {170, 18, 38, 20});
+  // One line up to "选区域": the labels as wide as their texts, the
+  // similarity box as wide as "100", the colour box what is left.
+  QLabel* colour_label = Label(region_->group, "色彩描述:", {6, 18, 56, 20});
+  QLabel* similarity_label = Label(region_->group, "相识度:", {170, 18, 38, 20});
   similarity_ = Edit(region_->group, "编辑框_相识度", {206, 16, 28, 22}, "100");
+  auto text_width = [](QLabel* label) { return label->fontMetrics().horizontalAdvance(label->text()) + 1; };
+  int similarity_width = similarity_->fontMetrics().horizontalAdvance(QStringLiteral("1000")) + 8;
+  int end = region_->pick->geometry().left() - 6;
+  int similarity_x = end - similarity_width;
+  int similarity_label_x = similarity_x - 2 - text_width(similarity_label);
+  colour_label->setGeometry(6, 18, text_width(colour_label), 20);
+  int colour_x = colour_label->geometry().right() + 3;
+  colour_ = Edit(region_->group, "编辑框_色彩", {colour_x, 16, similarity_label_x - 6 - colour_x, 22}, "000000-000000");
+  similarity_label->setGeometry(similarity_label_x, 18, text_width(similarity_label), 20);
+  similarity_->setGeometry(similarity_x, 16, similarity_width, 22);
 
   Label(this, "要寻找的字", {6, 72, 64, 20});
   target_ = Edit(this, "编辑框_目标", {72, 70, 236, 22});

@@ -66,10 +66,12 @@ void PicturePanel::addRow() {
 
 void PicturePanel::test() {
   if (!pictureExists("图片文件不存在")) return;
-  QElapsedTimer clock;
-  clock.start();
   HideFoundFrame();
   find::MinimiseEditor(context_, this, 500);
+  // The time said is the search's own (capture included), without the
+  // wait for the editor.
+  QElapsedTimer clock;
+  clock.start();
 
   platform::Desktop& desktop = context_.session.desktop();
   platform::WindowHandle bound = context_.session.engine().runner().boundWindow();
