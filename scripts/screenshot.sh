@@ -2,7 +2,8 @@
 # Takes the README's pictures: Quillon on a private Xvfb with the demo
 # project, its main window (docs/main-window.png), its command editor
 # (docs/editor.png) and the editor with each of its panels
-# (docs/panel-*.png), and the run watch (docs/run-watch.png).
+# (docs/panel-*.png), the run watch (docs/run-watch.png), and the whole
+# screen with the three where they open (docs/screen.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/xvfb.sh
@@ -11,7 +12,7 @@ source scripts/xvfb.sh
 home="$(mktemp -d)"
 trap 'stop_xvfb; [ -n "${quillon:-}" ] && kill "$quillon" 2>/dev/null; rm -rf "$home"' EXIT
 demo_home "$home"
-start_xvfb 1024x768
+start_xvfb 1280x1024
 QUILLON_HOME="$home" ./build/bin/quillon >/dev/null 2>&1 &
 quillon=$!
 
@@ -25,11 +26,11 @@ shoot() {  # shoot WINDOW FILE: the window's rectangle of the screen
 xdotool key F5
 sleep 2
 shoot "$window" docs/main-window.png
-# "菜单" > "运行观察" (its tenth entry), and the demo run again for it.
+# "菜单" > "运行观察" (its twelfth entry), and the demo run again for it.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 20)) $((Y + 10)) click 1
 sleep 0.5
-xdotool key $(printf 'Down %.0s' $(seq 10)) Return
+xdotool key $(printf 'Down %.0s' $(seq 12)) Return
 watch=$(xdotool search --sync --name '^运行观察$' | head -n 1)
 xdotool key F5
 sleep 2
@@ -53,4 +54,9 @@ for panel in 1:mouse 4:keyboard 7:picture 10:flow 11:variable 12:calc; do
   sleep 0.5
   shoot "$editor" "docs/panel-${panel##*:}.png"
 done
-echo "wrote docs/main-window.png, docs/editor.png and docs/panel-*.png"
+
+# The whole screen with the three windows where they open.
+xdotool windowmap "$watch"
+sleep 1
+./build/bin/quillon-screenshot docs/screen.png
+echo "wrote docs/main-window.png, docs/editor.png, docs/panel-*.png, docs/run-watch.png and docs/screen.png"
