@@ -974,6 +974,10 @@ class MainWindowTest : public QObject, protected testing::ProgramRig {
             faults << name + " cuts " + label->text();
           }
         }
+        if ((qobject_cast<QRadioButton*>(shown[i]) || qobject_cast<QCheckBox*>(shown[i])) &&
+            shown[i]->sizeHint().width() > shown[i]->width()) {
+          faults << name + " cuts " + static_cast<QAbstractButton*>(shown[i])->text();
+        }
         if (auto* hint = qobject_cast<QPlainTextEdit*>(shown[i])) {
           if (hint->verticalScrollBar()->maximum() > 0) faults << name + " hides lines";
         }

@@ -42,12 +42,21 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, QRect a
   return button;
 }
 
+// Radio buttons and check boxes keep their mark close to their text: the
+// panels' places were made for that, and the style's wider gap would cut
+// the text's end.
+inline constexpr const char* kCloseMark = "spacing: 2px;";
+
 inline QRadioButton* Radio(QWidget* parent, const char* name, const char* text, QRect at) {
-  return Named(new QRadioButton(QString::fromUtf8(text), parent), name, at);
+  auto* radio = Named(new QRadioButton(QString::fromUtf8(text), parent), name, at);
+  radio->setStyleSheet(QString::fromLatin1(kCloseMark));
+  return radio;
 }
 
 inline QCheckBox* Check(QWidget* parent, const char* name, const char* text, QRect at) {
-  return Named(new QCheckBox(QString::fromUtf8(text), parent), name, at);
+  auto* check = Named(new QCheckBox(QString::fromUtf8(text), parent), name, at);
+  check->setStyleSheet(QString::fromLatin1(kCloseMark));
+  return check;
 }
 
 // What a control holds, as the row's text.
