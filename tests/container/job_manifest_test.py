@@ -29,12 +29,12 @@ class JobManifest(unittest.TestCase):
 
     def test_job_runs_indexed_pods_once(self):
         self.assertEqual((self.job["apiVersion"], self.job["kind"]), ("batch/v1", "Job"))
-        spec = self.job["spec"]
-        self.assertEqual(spec["completionMode"], "Indexed")
-        self.assertGreaterEqual(spec["completions"], 1)
-        self.assertLessEqual(spec.get("parallelism", 1), spec["completions"])
-        self.assertEqual(spec["template"]["spec"]["restartPolicy"], "Never")
-        (container,) = spec["template"]["spec"]["containers"]
+        job = self.job["spec"]
+        self.assertEqual(job["completionMode"], "Indexed")
+        self.assertGreaterEqual(job["completions"], 1)
+        self.assertLessEqual(job.get("parallelism", 1), job["completions"])
+        self.assertEqual(job["template"]["spec"]["restartPolicy"], "Never")
+        (container,) = job["template"]["spec"]["containers"]
         self.assertTrue(container["image"])
         self.assertNotIn("command", container, "the image's entry point starts the X server")
         args = container.get("args", [])

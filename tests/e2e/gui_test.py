@@ -12,6 +12,7 @@ import unittest
 
 import bmp
 import edb
+import xserver
 from xserver import Probe, Xvfb
 
 QUILLON = sys.argv.pop(1) if len(sys.argv) > 3 else "quillon"
@@ -57,12 +58,7 @@ class Gui(unittest.TestCase):
         return result.stdout.decode().split()
 
     def wait_until(self, condition, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.02)
-        self.fail("waited %s s for %s" % (timeout, what))
+        xserver.wait_until(self, condition, what, timeout)
 
     def wait_for(self, name, timeout=10.0):
         found = []

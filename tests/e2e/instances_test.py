@@ -13,6 +13,7 @@ import time
 import unittest
 
 import edb
+import xserver
 from xserver import Probe, Xvfb
 
 QUILLON = sys.argv.pop(1) if len(sys.argv) > 3 else "quillon"
@@ -39,12 +40,7 @@ class Instances(unittest.TestCase):
         self.temp.cleanup()
 
     def wait_until(self, condition, what, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.05)
-        self.fail("waited %s s for %s" % (timeout, what))
+        xserver.wait_until(self, condition, what, timeout)
 
     def ctl(self, *args):
         result = subprocess.run([QUILLON, "ctl", *args], capture_output=True, env=self.env, timeout=20)

@@ -19,6 +19,16 @@ def _die_with_parent():
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+def wait_until(test, condition, what, timeout):
+    """Polls `condition` until it holds; the test fails after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.02)
+    test.fail("waited %s s for %s" % (timeout, what))
+
+
 class Xvfb:
     """Starts Xvfb on a free display (-displayfd) and ends it by its id."""
 
