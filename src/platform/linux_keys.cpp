@@ -1,12 +1,13 @@
-#include "plugins/dd/dd_keys.h"
+#include "platform/linux_keys.h"
 
 #include <linux/input-event-codes.h>
 
+#include <array>
 #include <unordered_map>
 
-namespace quillon::plugins {
+namespace quillon::platform {
 
-uint16_t VirtualKeyToLinuxKey(int32_t vk) {
+uint16_t VirtualKeyToLinuxKey(VirtualKey vk) {
   static const uint16_t kLetters[26] = {KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I,
                                         KEY_J, KEY_K, KEY_L, KEY_M, KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R,
                                         KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z};
@@ -40,4 +41,21 @@ uint16_t VirtualKeyToLinuxKey(int32_t vk) {
   return it == keys.end() ? 0 : it->second;
 }
 
-}  // namespace quillon::plugins
+VirtualKey LinuxKeyToVirtualKey(uint16_t code) {
+  static const std::array<VirtualKey, KEY_CNT> keys = [] {
+    std::array<VirtualKey, KEY_CNT> table{};
+    // The lowest code of a key wins: the generic Shift, Ctrl and Alt before
+    // their left-hand forms.
+    for (VirtualKey vk = 0xFE; vk >= 1; --vk) {
+      if (uint16_t key = VirtualKeyToLinuxKey(vk)) table[key] = vk;
+    }
+    table[KEY_RIGHTSHIFT] = kVkShift;
+    table[KEY_RIGHTCTRL] = kVkControl;
+    table[KEY_RIGHTALT] = kVkMenu;
+    table[KEY_KPENTER] = kVkReturn;
+    return table;
+  }();
+  return code < keys.size() ? keys[code] : 0;
+}
+
+}  // namespace quillon::platform
