@@ -23,6 +23,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxext-dev libxcomposite-dev   # the X11 backend
   linux-libc-dev                     # linux/uinput.h, for the DD component's devices
+  libxkbcommon-dev xkb-data          # what the keys of the kernel's input devices type
   qt6-base-dev                       # the GUI; QtGui also decodes PNG, JPEG, GIF pictures
   qt6-translations-l10n              # Qt's own texts (确定, 取消 ...) in Chinese
   libdbus-1-dev                      # the guard in front of Qt's accessibility bridge
