@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/linux_keys.h"
+
 namespace quillon::plugins {
 
-// The Linux key code (KEY_A, KEY_LEFTCTRL ...) of the key a Windows
-// virtual-key code names; 0 for a code the device has no key for.
-uint16_t VirtualKeyToLinuxKey(int32_t vk);
+using platform::VirtualKeyToLinuxKey;
 
 // The DD device's own key codes are the Linux key codes plus this base.
 // They lie above every virtual-key code, so the device's key call can

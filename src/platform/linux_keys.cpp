@@ -1,10 +1,10 @@
-#include "plugins/dd/dd_keys.h"
+#include "platform/linux_keys.h"
 
 #include <linux/input-event-codes.h>
 
 #include <unordered_map>
 
-namespace quillon::plugins {
+namespace quillon::platform {
 
 uint16_t VirtualKeyToLinuxKey(int32_t vk) {
   static const uint16_t kLetters[26] = {KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I,
@@ -40,4 +40,4 @@ uint16_t VirtualKeyToLinuxKey(int32_t vk) {
   return it == keys.end() ? 0 : it->second;
 }
 
-}  // namespace quillon::plugins
+}  // namespace quillon::platform
