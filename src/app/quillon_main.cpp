@@ -11,7 +11,7 @@
 #include "control/control_client.h"
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
-#include "platform/x11/x11_desktop.h"
+#include "platform/session_desktop.h"
 #include "runner/session.h"
 #include "ui/shell/accessible_names.h"
 #include "ui/shell/main_window.h"
@@ -22,18 +22,26 @@
 int main(int argc, char** argv) {
   // "quillon ctl ...": a command to a running Quillon, no window.
   if (argc > 1 && std::string_view(argv[1]) == "ctl") return quillon::control::RunControlCommand(argc - 2, argv + 2);
+  // In a Wayland session the windows stay on XWayland when there is one:
+  // the capture overlay, the window picker and the placement of the windows
+  // need screen coordinates, which native Wayland windows are not given.
+  const char* x_display = std::getenv("DISPLAY");
+  if (std::getenv("WAYLAND_DISPLAY") && x_display && *x_display && !std::getenv("QT_QPA_PLATFORM")) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillon"));
   quillon::ui::InstallChineseTranslations(app);
   quillon::ui::AccessibleNamer namer;
   app.installEventFilter(&namer);
 
-  std::unique_ptr<quillon::platform::Desktop> x11 = quillon::platform::x11::OpenDesktop();
-  if (!x11) {
-    std::cerr << "quillon: cannot open the X display\n";
+  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
+  if (!opened.desktop) {
+    std::cerr << "quillon: " << opened.message << "\n";
     return 1;
   }
-  quillon::ui::UiDesktop desktop(*x11);
+  if (!opened.message.empty()) std::cerr << "quillon: " << opened.message << "\n";
+  quillon::ui::UiDesktop desktop(*opened.desktop);
   quillon::ui::QtDialogs dialogs;
   quillon::Session session(desktop, dialogs, quillon::ProgramFolder());
   quillon::ui::MainWindow window(session);

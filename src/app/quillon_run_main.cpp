@@ -15,7 +15,7 @@
 #include "core/project/program_folder.h"
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
-#include "platform/x11/x11_desktop.h"
+#include "platform/session_desktop.h"
 #include "control/control_bus.h"
 #include "runner/run_report.h"
 #include "runner/script_check.h"
@@ -49,15 +49,29 @@ void OnStopSignal(int signal) {
   if (quillon::ScriptRunner* runner = g_runner.load()) runner->StopRun();
 }
 
-// The X display when there is one; without, a desktop where input goes
-// nowhere and no window exists.
-std::unique_ptr<quillon::platform::Desktop> OpenDesktop() {
-  const char* name = std::getenv("DISPLAY");
-  if (name && *name) {
-    if (auto x11 = quillon::platform::x11::OpenDesktop(name)) return x11;
-    std::cerr << "quillon-run: cannot open the X display " << name << "; input and screen rows do nothing\n";
+// The session's desktop (`choice` forces one); without any, a desktop where
+// input goes nowhere and no window exists. Nothing when the forced one
+// cannot be opened.
+std::unique_ptr<quillon::platform::Desktop> OpenDesktop(const std::string& choice) {
+  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop(choice);
+  if (!opened.message.empty()) std::cerr << "quillon-run: " << opened.message << "\n";
+  if (opened.desktop) return std::move(opened.desktop);
+  if (!choice.empty()) return nullptr;
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+    std::cerr << "quillon-run: input and screen rows do nothing\n";
   }
   return std::make_unique<quillon::platform::NullDesktop>();
+}
+
+// The native Wayland window whose app id is `app_id`; the active one of
+// several.
+std::optional<quillon::platform::WindowHandle> FindByAppId(quillon::platform::Desktop& desktop,
+                                                           const std::string& app_id) {
+  std::optional<quillon::platform::WindowHandle> found;
+  for (quillon::platform::WindowHandle window : desktop.listedWindows()) {
+    if (desktop.className(window) == app_id && !found) found = window;
+  }
+  return found;
 }
 
 // What the control interface may do to a headless run: stop, pause and step
@@ -128,7 +142,7 @@ int main(int argc, char** argv) {
     std::cerr << "quillon-run: " << parsed.error << "\n" << kRunUsage;
     return kExitUsage;
   }
-  const RunOptions& options = *parsed.options;
+  RunOptions options = *parsed.options;
   if (options.help) {
     std::cout << kRunUsage;
     return kExitDone;
@@ -139,7 +153,8 @@ int main(int argc, char** argv) {
   }
 
   StderrDialogs dialogs;
-  std::unique_ptr<platform::Desktop> desktop = OpenDesktop();
+  std::unique_ptr<platform::Desktop> desktop = OpenDesktop(options.desktop);
+  if (!desktop) return kExitUsage;
   // Made before the script is read, so that what its engine readies for
   // the first rows is readied while the script loads.
   Session session(*desktop, dialogs, ProgramFolder());
@@ -163,7 +178,20 @@ int main(int argc, char** argv) {
 
   engine.Prepare();
   ScriptRunner& runner = engine.runner();
-  if (options.bind) runner.setBoundWindow(*options.bind);
+  if (options.bind_app_id) {
+    std::optional<platform::WindowHandle> window = FindByAppId(*desktop, *options.bind_app_id);
+    if (!window) {
+      std::cerr << "quillon-run: no Wayland window has the app id " << *options.bind_app_id << "\n";
+      return kExitRefused;
+    }
+    options.bind = *window;
+  }
+  if (options.bind) {
+    runner.setBoundWindow(*options.bind);
+    if (std::string refusal = desktop->backgroundRefusal(*options.bind); !refusal.empty() && workspace.background()) {
+      std::cerr << "quillon-run: " << refusal << "\n";
+    }
+  }
   RunReport report;
   if (options.trace && options.report) {
     TraceSink to_report = report.traceSink(), to_stderr = StderrTrace();

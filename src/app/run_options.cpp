@@ -49,8 +49,17 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       options.check = true;
     } else if (arg == "--bind") {
       const std::string* text = value();
+      constexpr std::string_view kWayland = "wayland:";
+      if (text && text->starts_with(kWayland) && text->size() > kWayland.size()) {
+        options.bind_app_id = text->substr(kWayland.size());
+        continue;
+      }
       options.bind = text ? ParseWindow(*text) : std::nullopt;
-      if (!options.bind) return {std::nullopt, "--bind needs a decimal window id"};
+      if (!options.bind) return {std::nullopt, "--bind needs a decimal window id, or wayland:APP_ID"};
+    } else if (arg == "--desktop") {
+      const std::string* text = value();
+      if (!text || (*text != "x11" && *text != "wayland")) return {std::nullopt, "--desktop needs x11 or wayland"};
+      options.desktop = *text;
     } else if (arg == "--report") {
       const std::string* text = value();
       if (!text || text->empty()) return {std::nullopt, "--report needs a file name, or - for standard output"};

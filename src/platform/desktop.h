@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bmp_format.h"
 #include "platform/virtual_keys.h"
@@ -129,6 +130,9 @@ class Desktop {
   virtual std::string windowText(WindowHandle window) = 0;
   virtual std::string className(WindowHandle window) = 0;
   virtual WindowHandle desktopWindow() = 0;
+  // The top-level windows the desktop can name, where it can list them
+  // (a Wayland compositor's windows, by title and app id); empty otherwise.
+  virtual std::vector<WindowHandle> listedWindows() { return {}; }
 
   // Captures, as complete 24-bit bottom-up BMP files; empty on failure.
   // The whole screen; the outer rectangle of a window as the screen shows
@@ -160,6 +164,14 @@ class Desktop {
   // desktop's own whenever the key is pressed. False when another program
   // holds the key already.
   virtual bool registerHotkey(int id, VirtualKey vk, std::function<void(int id)> fired) = 0;
+
+  // Why this desktop cannot take global keys at all (a Wayland session,
+  // where no program may grab keys), for the user; empty when it can try.
+  virtual std::string hotkeyRefusal() { return {}; }
+  // Why `window` cannot receive posted input or be captured on its own (a
+  // native Wayland window takes no input from other programs), for the
+  // user; empty when it can.
+  virtual std::string backgroundRefusal(WindowHandle /*window*/) { return {}; }
 
   // The system clipboard as text; the empty text when it holds none.
   virtual std::string clipboardText() = 0;

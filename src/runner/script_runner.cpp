@@ -46,6 +46,9 @@ bool ScriptRunner::StartRun(int32_t from_row) {
       dialogs_.message("错误", "当前绑定的窗口句柄已失效 请重新绑定！");
       return false;
     }
+    // Said once; the rows then find nothing to act on and take their
+    // failure paths, and nothing goes to another window.
+    if (std::string refusal = desktop_.backgroundRefusal(window); !refusal.empty()) dialogs_.message("提示", refusal);
   }
   run_flag_.store(1, std::memory_order_relaxed);
   pause_.store(false, std::memory_order_relaxed);

@@ -11,13 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/cpu_features.h"
+#include "platform/bgrx_pack.h"
 #include "core/huge_pages.h"
 #include "platform/x11/x11_connection.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#endif
 
 namespace quillon::platform::x11 {
 namespace {
@@ -26,29 +23,6 @@ bool IsBgrx(const XImage* image) {
   return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
          image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-// Sixteen pixels of blue, green, red, pad become 48 bytes per step: each
-// group of four is packed to twelve bytes, and the four groups are joined
-// into three stores.
-__attribute__((target("ssse3"))) int PackBgrxSsse3(const uint8_t* in, uint8_t* out, int count) {
-  const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const __m128i* from = reinterpret_cast<const __m128i*>(in + i * 4);
-    __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(from), shuffle);
-    __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(from + 1), shuffle);
-    __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(from + 2), shuffle);
-    __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(from + 3), shuffle);
-    __m128i* to = reinterpret_cast<__m128i*>(out + i * 3);
-    _mm_storeu_si128(to, _mm_or_si128(a, _mm_slli_si128(b, 12)));
-    _mm_storeu_si128(to + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-    _mm_storeu_si128(to + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
-  }
-  return i;
-}
-
-#endif
 
 unsigned Scale(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
@@ -63,13 +37,7 @@ void ConvertRow(const XImage* image, int row, char* out) {
   const auto* in = reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line;
   auto* to = reinterpret_cast<uint8_t*>(out);
   if (IsBgrx(image)) {
-    int i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (Cpu().ssse3) i = PackBgrxSsse3(in, to, image->width);
-#endif
-    for (; i < image->width; ++i) {
-      to[i * 3] = in[i * 4], to[i * 3 + 1] = in[i * 4 + 1], to[i * 3 + 2] = in[i * 4 + 2];
-    }
+    PackBgrx(in, to, image->width);
     return;
   }
   for (int x = 0; x < image->width; ++x) {  // any other visual, the slow way

@@ -41,8 +41,28 @@ WindowPicker::WindowPicker(EditorContext& context, QWidget* parent) : QDialog(pa
       return;
     }
     context_.session.engine().runner().setBoundWindow(context_.picked_window);
+    std::string refusal = context_.session.desktop().backgroundRefusal(context_.picked_window);
+    if (!refusal.empty() && context_.session.workspace().background()) context_.session.dialogs().message("提示", refusal);
     accept();
   });
+
+  std::vector<platform::WindowHandle> listed = context_.session.desktop().listedWindows();
+  if (!listed.empty()) {
+    setFixedSize(251, 168);
+    listed_ = Named(new QComboBox(this), "下拉框_窗口列表", {8, 136, 233, 24});
+    listed_->addItem(QStringLiteral("（选择 Wayland 原生窗口）"), QVariant::fromValue(platform::kNoWindow));
+    for (platform::WindowHandle window : listed) {
+      QString app_id = ToQString(context_.session.desktop().className(window));
+      QString title = ToQString(context_.session.desktop().windowText(window));
+      listed_->addItem(Cut(app_id + QStringLiteral(" — ") + title, 60), QVariant::fromValue(window));
+    }
+    connect(listed_, &QComboBox::activated, this, [this](int index) {
+      auto window = listed_->itemData(index).value<platform::WindowHandle>();
+      if (window == platform::kNoWindow) return;
+      context_.picked_window = window;
+      showDetails(window);
+    });
+  }
 
   platform::WindowHandle bound = context_.session.engine().runner().boundWindow();
   if (context_.session.desktop().isWindow(bound)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,9 @@ namespace quillon::ui {
 
 // "获取句柄": the user drags the target onto a window; while dragging, the
 // window under the cursor is shown every 200 ms with its handle, title and
-// class; "获取" binds the window shown last.
+// class; "获取" binds the window shown last. Where the desktop lists windows
+// that no drag can find (native Wayland windows), they are chosen from a
+// list under the button.
 class WindowPicker : public QDialog {
   Q_OBJECT
 
@@ -38,6 +41,7 @@ class WindowPicker : public QDialog {
   QLineEdit* handle_;
   QPushButton* bind_;
   TargetDrag* drag_;
+  QComboBox* listed_ = nullptr;
 };
 
 // Opens the picker as a modal dialog and waits for it.

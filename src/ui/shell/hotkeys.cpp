@@ -28,6 +28,8 @@ int32_t HotkeyCode(const Hotkey& hotkey, const GlobalSettings& settings) {
 }
 
 bool RegisterHotkeys(Session& session, std::function<void(int id)> fired, bool say) {
+  // A desktop that takes no global keys at all says so once, elsewhere.
+  if (!session.desktop().hotkeyRefusal().empty()) return false;
   GlobalSettings settings = session.workspace().globalSettings();
   bool all = true;
   for (const Hotkey& hotkey : Hotkeys()) {

@@ -164,7 +164,9 @@ void MainWindow::setControlBus(control::ControlBus* bus) {
 }
 
 bool MainWindow::startUp() {
-  if (!bus_ || bus_->holdsKeys()) {
+  if (std::string refusal = session_.desktop().hotkeyRefusal(); !refusal.empty()) {
+    info_label_->setText(QString::fromStdString(refusal));
+  } else if (!bus_ || bus_->holdsKeys()) {
     registerHotkeys(true);
   } else {
     info_label_->setText(QStringLiteral("F5 等热键由先启动的 Quillon 接收，按下时交给最后活动的 Quillon 窗口"));
