@@ -1,25 +1,41 @@
-# C glue for Wayland protocols, made by wayland-scanner at build time.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
-pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
-pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
-pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
-if(NOT WAYLAND_SCANNER)
-  find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+# Client code for Wayland protocols, made by wayland-scanner at build time.
+#
+#   quillon_wayland_protocol(TARGET XML)
+#
+# compiles the protocol's glue into TARGET and puts its header on TARGET's
+# include path: foo-unstable-v1.xml gives "foo-unstable-v1-client-protocol.h".
+# The glue defines the protocol's interface objects, so targets that end up
+# linked into one program must not each carry the same protocol: give it to
+# one library they share.
+#
+# QUILLON_WAYLAND_SCANNER is empty when wayland-scanner is not installed, and
+# QUILLON_WAYLAND_PROTOCOLS_DIR is where the system's protocol XMLs are
+# (stable/xdg-shell/xdg-shell.xml ...), empty without wayland-protocols.
+
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(QUILLON_WAYLAND_SCANNER wayland-scanner wayland_scanner)
+  pkg_get_variable(QUILLON_WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+endif()
+if(QUILLON_WAYLAND_SCANNER)
+  # The glue is C.
+  enable_language(C)
 endif()
 
-# quillon_wayland_protocol(TARGET XML): compiles XML's glue into TARGET and
-# puts its client header on TARGET's include path.
 function(quillon_wayland_protocol target xml)
+  if(NOT QUILLON_WAYLAND_SCANNER)
+    message(FATAL_ERROR "wayland-scanner is needed to build ${target}")
+  endif()
   get_filename_component(name ${xml} NAME_WE)
-  set(dir ${CMAKE_BINARY_DIR}/wayland-protocols)
-  set(header ${dir}/${name}-client-protocol.h)
-  set(code ${dir}/${name}-protocol.c)
-  add_custom_command(OUTPUT ${header} ${code}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
-    DEPENDS ${xml} VERBATIM)
-  target_sources(${target} PRIVATE ${header} ${code})
-  target_include_directories(${target} PUBLIC ${dir})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-wayland)
+  add_custom_command(OUTPUT ${dir}/${name}-client-protocol.h
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                     COMMAND ${QUILLON_WAYLAND_SCANNER} client-header ${xml} ${dir}/${name}-client-protocol.h
+                     DEPENDS ${xml} VERBATIM)
+  add_custom_command(OUTPUT ${dir}/${name}-protocol.c
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+                     COMMAND ${QUILLON_WAYLAND_SCANNER} private-code ${xml} ${dir}/${name}-protocol.c
+                     DEPENDS ${xml} VERBATIM)
+  target_sources(${target} PRIVATE ${dir}/${name}-client-protocol.h ${dir}/${name}-protocol.c)
+  target_include_directories(${target} PRIVATE ${dir})
 endfunction()

@@ -41,6 +41,9 @@ packages=(
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim   # engine libraries read text with Tesseract
   libsecret-1-dev                    # the recognition test's password in the desktop's secret store
   podman runc mmdebstrap python3-yaml   # the container image's test and the Kubernetes example's
+  sway xwayland                      # the Wayland tests' headless compositor, and X programs under it
+  grim wtype x11-xserver-utils       # its screenshots, typing into it, and xhost letting root into its X display
+  libwayland-dev wayland-protocols libxkbcommon-dev   # the Wayland backend and the tests' Wayland clients
 )
 [ "${1:-}" = "--runtime" ] && packages=("${runtime_packages[@]}")
 

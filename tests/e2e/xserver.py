@@ -132,6 +132,7 @@ class Probe:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
+        self.process.stdout.close()
 
 
 def keymap(display):

@@ -25,12 +25,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "support/bmp_file.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,32 +44,6 @@ unsigned long Codepoint(KeySym sym, const char* text, int length) {
   if (sym < 0x100) return sym;
   if (sym >= XK_KP_Space && sym <= XK_KP_9 && length == 1) return static_cast<unsigned char>(text[0]);
   return 0;
-}
-
-// A 24-bit bottom-up BMP as 32-bit pixels, rows from the top.
-bool LoadBmp(const char* path, int* width, int* height, std::vector<uint32_t>* pixels) {
-  std::ifstream file(path, std::ios::binary);
-  std::string b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto le32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-    return v;
-  };
-  if (b.size() < 54 || b[0] != 'B' || b[28] != 24) return false;
-  *width = static_cast<int>(le32(18));
-  *height = static_cast<int>(le32(22));
-  size_t stride = (static_cast<size_t>(*width) * 3 + 3) / 4 * 4, offset = le32(10);
-  if (*width <= 0 || *height <= 0 || offset + stride * static_cast<size_t>(*height) > b.size()) return false;
-  pixels->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height));
-  for (int y = 0; y < *height; ++y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(b.data() + offset + static_cast<size_t>(*height - 1 - y) * stride);
-    for (int x = 0; x < *width; ++x) {
-      (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(*width) + static_cast<size_t>(x)] =
-          static_cast<uint32_t>(row[x * 3]) | static_cast<uint32_t>(row[x * 3 + 1]) << 8 |
-          static_cast<uint32_t>(row[x * 3 + 2]) << 16;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -94,7 +68,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--pixels") && i + 1 < argc) text_pixels = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--text-at") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &text_x, &text_y);
     else if (!std::strcmp(argv[i], "--stall") && i + 1 < argc) std::sscanf(argv[++i], "%d,%d", &stall_ms, &stall_every);
-    else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !LoadBmp(argv[++i], &width, &height, &pixels)) {
+    else if (!std::strcmp(argv[i], "--image") && i + 1 < argc && !probe::LoadBmp(argv[++i], &width, &height, &pixels)) {
       std::fprintf(stderr, "x11_probe: cannot read %s\n", argv[i]);
       return 1;
     }
