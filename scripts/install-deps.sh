@@ -11,6 +11,7 @@ runtime_packages=(
   libopencv-objdetect406 libopencv-photo406 libopencv-video406 libopencv-videoio406 libopencv-calib3d406
   libopencv-features2d406 libopencv-dnn406 libopencv-flann406
   libx11-6 libxtst6 libxext6 libxcomposite1 libxcb1 libxcb-shm0 libfreetype6 libfontconfig1 libssl3
+  libwayland-client0 libxkbcommon0 xkb-data
   libtesseract5 tesseract-ocr-eng tesseract-ocr-chi-sim
   xvfb fonts-wqy-microhei fonts-dejavu-core
 )

@@ -1,23 +1,25 @@
-// quillon-screenshot FILE.png [X Y WIDTH HEIGHT]: saves the X display (or a
-// rectangle of it) as a PNG file, through the program's own screen capture.
+// quillon-screenshot FILE.png [X Y WIDTH HEIGHT]: saves the screen of the
+// session's desktop, X11 or Wayland (or a rectangle of it), as a picture
+// file of the type its name ends with, through the program's own capture.
 
 #include <QImage>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/x11/x11_desktop.h"
+#include "platform/session_desktop.h"
 #include "vision/bmp.h"
 #include "vision/crop.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 6) {
-    std::fprintf(stderr, "usage: quillon-screenshot FILE.png [X Y WIDTH HEIGHT]\n");
+    std::fprintf(stderr, "usage: quillon-screenshot FILE.png|FILE.ppm|... [X Y WIDTH HEIGHT]\n");
     return 2;
   }
-  std::unique_ptr<quillon::platform::Desktop> desktop = quillon::platform::x11::OpenDesktop();
+  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
+  std::unique_ptr<quillon::platform::Desktop> desktop = std::move(opened.desktop);
   if (!desktop) {
-    std::fprintf(stderr, "quillon-screenshot: no X display\n");
+    std::fprintf(stderr, "quillon-screenshot: %s\n", opened.message.c_str());
     return 1;
   }
   std::string bmp = desktop->captureScreen();
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QImage out(image.pixels.data(), image.width, image.height, image.width * 3, QImage::Format_BGR888);
-  if (!out.save(argv[1], "PNG")) {
+  if (!out.save(argv[1])) {  // the type its name ends with
     std::fprintf(stderr, "quillon-screenshot: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -185,6 +185,8 @@ class Desktop {
   // `sink`, on a thread of the desktop's own, until the tap is destroyed;
   // nobody's input is taken. Nothing when the desktop cannot watch.
   virtual std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> /*sink*/) { return nullptr; }
+  // Why tapInput gives nothing, for the user.
+  virtual std::string tapRefusal() { return "X 服务器没有 RECORD 扩展"; }
 };
 
 }  // namespace quillon::platform

@@ -13,6 +13,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -174,9 +175,13 @@ struct Client::State {
   void read();
   // Waits until `done` holds or the connection ends; false on an end or
   // after kAnswerTime.
+  // Hands the requests written so far to the compositor, waiting while its
+  // socket is full: a request written when libwayland's own buffer is full
+  // ends the connection.
+  void flush();
   template <typename Done>
   bool await(std::unique_lock<std::mutex>& lock, Done done) {
-    wl_display_flush(display);
+    flush();
     return changed.wait_for(lock, kAnswerTime, [&] { return dead.load() || done(); }) && !dead.load();
   }
   bool sync(std::unique_lock<std::mutex>& lock);
@@ -501,6 +506,19 @@ void Client::State::read() {
   }
 }
 
+void Client::State::flush() {
+  auto deadline = Clock::now() + kAnswerTime;
+  while (!dead && wl_display_flush(display) < 0) {
+    if (errno != EAGAIN || Clock::now() > deadline) {
+      dead = true;
+      changed.notify_all();
+      return;
+    }
+    pollfd out{wl_display_get_fd(display), POLLOUT, 0};
+    poll(&out, 1, 100);
+  }
+}
+
 bool Client::State::sync(std::unique_lock<std::mutex>& lock) {
   bool done = false;
   wl_callback* callback = wl_display_sync(display);
@@ -710,7 +728,7 @@ void Client::moveTo(Point at) {
                                           static_cast<uint32_t>(at.y - box.top), static_cast<uint32_t>(width),
                                           static_cast<uint32_t>(height));
   zwlr_virtual_pointer_v1_frame(state.pointer);
-  wl_display_flush(state.display);
+  state.flush();
 }
 
 void Client::moveBy(int32_t dx, int32_t dy) {
@@ -726,7 +744,7 @@ void Client::button(uint32_t code, bool down) {
   zwlr_virtual_pointer_v1_button(state.pointer, Milliseconds(), code,
                                  down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
   zwlr_virtual_pointer_v1_frame(state.pointer);
-  wl_display_flush(state.display);
+  state.flush();
 }
 
 void Client::wheel(int32_t notches) {
@@ -740,7 +758,7 @@ void Client::wheel(int32_t notches) {
   zwlr_virtual_pointer_v1_axis_discrete(state.pointer, time, WL_POINTER_AXIS_VERTICAL_SCROLL,
                                         wl_fixed_from_int(-15 * notches), -notches);
   zwlr_virtual_pointer_v1_frame(state.pointer);
-  wl_display_flush(state.display);
+  state.flush();
 }
 
 void Client::key(uint32_t code, bool down) {
@@ -771,7 +789,7 @@ void Client::key(uint32_t code, bool down) {
     state.modifiers_depressed = down ? state.modifiers_depressed | mask : state.modifiers_depressed & ~mask;
     state.sendModifiers();
   }
-  wl_display_flush(state.display);
+  state.flush();
 }
 
 bool Client::capsLock() {
@@ -831,7 +849,7 @@ void Client::typeCharacter(char32_t codepoint) {
     state.modifiers_depressed = held;
     state.sendModifiers();
   }
-  wl_display_flush(state.display);
+  state.flush();
 }
 
 std::vector<Client::Window> Client::windows() {
@@ -859,7 +877,7 @@ bool Client::activate(WindowHandle handle) {
   auto it = state.toplevels.find(handle);
   if (it == state.toplevels.end() || !state.seat || state.dead) return false;
   zwlr_foreign_toplevel_handle_v1_activate(it->second->handle, state.seat);
-  wl_display_flush(state.display);
+  state.flush();
   return true;
 }
 

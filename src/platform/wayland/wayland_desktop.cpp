@@ -8,6 +8,7 @@
 
 #include <mutex>
 
+#include "platform/evdev/evdev_input.h"
 #include "platform/linux_keys.h"
 #include "platform/null/null_desktop.h"
 #include "platform/wayland/wayland_client.h"
@@ -18,28 +19,48 @@ namespace {
 
 constexpr const char* kNoHotkeys =
     "Wayland 下程序不能抢占全局热键：请在合成器里把 F5 等键绑定到 quillon ctl run / stop 等命令（见 README 的 "
-    "Wayland 一节）";
+    "Wayland 一节），或让程序读取输入设备";
 
 class WaylandDesktop : public Desktop {
  public:
   WaylandDesktop(std::unique_ptr<Client> client, std::unique_ptr<Desktop> x11)
-      : client_(std::move(client)), x11_(std::move(x11)) {}
+      : client_(std::move(client)), x11_(std::move(x11)) {
+    // The global keys and the recorder read the input devices, where the
+    // user may.
+    evdev::InputDevices::OpenResult devices = evdev::InputDevices::Open(client_->layout());
+    devices_ = std::move(devices.devices);
+    devices_error_ = devices.error;
+    // Only a change from here on says the user moved the pointer.
+    if (x11_) x11_pointer_ = x11_->cursorPos();
+    if (devices_) devices_pointer_ = devices_->pointer();
+  }
 
-  // Wayland tells no client where the pointer is; XWayland knows it while
-  // it is over an X window. What moved last wins: the user's pointer as
-  // XWayland saw it change, or where this desktop put it.
+  // Wayland tells no client where the pointer is. XWayland knows it while
+  // it is over an X window, and the input devices tell how the user moved
+  // it. What changed last wins: the pointer as XWayland or the devices saw
+  // it move, or where this desktop put it.
   Point cursorPos() override {
+    std::lock_guard lock(mutex_);
     if (x11_) {
-      Point seen = x11_->cursorPos();
-      std::lock_guard lock(mutex_);
-      if (seen != x11_pointer_) {
+      if (Point seen = x11_->cursorPos(); seen != x11_pointer_) {
         x11_pointer_ = seen;
         client_->setPointer(seen);
+        if (devices_) devices_->setPointer(seen);
+      }
+    }
+    if (devices_) {
+      if (Point moved = devices_->pointer(); moved != devices_pointer_) {
+        devices_pointer_ = moved;
+        client_->setPointer(moved);
       }
     }
     return client_->pointer();
   }
-  void setCursorPos(int32_t x, int32_t y) override { client_->moveTo({x, y}); }
+  void setCursorPos(int32_t x, int32_t y) override {
+    client_->moveTo({x, y});
+    std::lock_guard lock(mutex_);
+    if (devices_) devices_pointer_ = client_->pointer(), devices_->setPointer(devices_pointer_);
+  }
   Size screenSize() override {
     Rect box = client_->layout();
     return {box.right, box.bottom};
@@ -126,8 +147,17 @@ class WaylandDesktop : public Desktop {
   }
 
   void pumpingWait(int ms) override { SleepMilliseconds(ms); }
-  bool registerHotkey(int, VirtualKey, std::function<void(int)>) override { return false; }
-  std::string hotkeyRefusal() override { return kNoHotkeys; }
+  bool registerHotkey(int id, VirtualKey vk, std::function<void(int)> fired) override {
+    return devices_ && devices_->registerHotkey(id, vk, std::move(fired));
+  }
+  std::string hotkeyRefusal() override {
+    if (devices_) return {};
+    return std::string(kNoHotkeys) + "；" + devices_error_;
+  }
+  std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> sink) override {
+    return devices_ ? devices_->tap(std::move(sink)) : nullptr;
+  }
+  std::string tapRefusal() override { return devices_error_; }
 
   std::string clipboardText() override {
     if (x11_) return x11_->clipboardText();
@@ -147,6 +177,9 @@ class WaylandDesktop : public Desktop {
   std::mutex mutex_;
   std::string clipboard_;  // without XWayland: kept inside the process
   Point x11_pointer_{-1, -1};
+  std::unique_ptr<evdev::InputDevices> devices_;  // nothing where the devices cannot be read
+  std::string devices_error_;
+  Point devices_pointer_{-1, -1};
 };
 
 }  // namespace

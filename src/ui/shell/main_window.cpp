@@ -452,7 +452,7 @@ void MainWindow::record() {
   if (!settings) return;
   ++recording_step_;
   if (!recorder_->start(std::move(*settings))) {
-    session_.dialogs().message("错误", "不能录制：X 服务器没有 RECORD 扩展");
+    session_.dialogs().message("错误", "不能录制：" + session_.desktop().tapRefusal());
     return;
   }
   QString key = ToQString(global.hotkey("录制", "F9"));

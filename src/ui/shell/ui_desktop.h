@@ -43,6 +43,7 @@ class UiDesktop : public platform::Desktop {
   bool registerHotkey(int id, int32_t vk, std::function<void(int)> fired) override {
     return inner_.registerHotkey(id, vk, std::move(fired));
   }
+  std::string tapRefusal() override { return inner_.tapRefusal(); }
   std::string hotkeyRefusal() override { return inner_.hotkeyRefusal(); }
   std::string backgroundRefusal(platform::WindowHandle w) override { return inner_.backgroundRefusal(w); }
   std::vector<platform::WindowHandle> listedWindows() override { return inner_.listedWindows(); }
