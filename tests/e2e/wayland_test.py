@@ -16,10 +16,11 @@ import unittest
 
 import bmp
 import edb
-from sway import OnSway, Picture, Printer, WaylandProbe, in_private_tmp, poll
+from sway import OnSway, Picture, Printer, Sway, WaylandProbe, in_private_tmp, poll
 from xserver import Probe
 
 in_private_tmp() if __name__ == "__main__" else None
+QUILLON = sys.argv.pop(1) if len(sys.argv) > 6 else "quillon"
 PROBE = sys.argv.pop(1) if len(sys.argv) > 5 else "wayland_probe"
 SEAT = sys.argv.pop(1) if len(sys.argv) > 4 else "wayland_seat"
 X11_PROBE = sys.argv.pop(1) if len(sys.argv) > 3 else "x11_probe"
@@ -144,6 +145,97 @@ class WaylandDesktop(OnSway):
                                 capture_output=True, env=self.env, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"no Wayland window has the app id no-such-app", result.stderr)
+
+
+# A session bus that lets every user in: the compositor runs as another user
+# than the programs it controls here, and its key bindings call them.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class WaylandKeyBindings(unittest.TestCase):
+    """F5 and F6 bound in sway to `quillon ctl run` and `quillon ctl stop`,
+    pressed through quillon-run's own virtual keyboard."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        os.chmod(cls.temp.name, 0o755)
+        socket = os.path.join(cls.temp.name, "bus")
+        config = os.path.join(cls.temp.name, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG % socket)
+        cls.bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            poll(lambda: os.path.exists(socket), 30, "the session bus")
+            os.chmod(socket, 0o777)
+            address = "unix:path=" + socket
+            ctl = "exec env DBUS_SESSION_BUS_ADDRESS=%s %s ctl" % (address, os.path.abspath(QUILLON))
+            cls.session = Sway(seat=SEAT, config=["bindsym F5 %s run" % ctl, "bindsym F6 %s stop" % ctl])
+        except BaseException:
+            cls.bus.terminate()
+            cls.bus.wait(timeout=10)
+            raise
+        cls.session.x_display()
+        cls.env = cls.session.env(dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, QUILLON_DESKTOP="wayland",
+                                       QT_QPA_PLATFORM="xcb"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+        cls.bus.terminate()
+        cls.bus.wait(timeout=10)
+        cls.temp.cleanup()
+
+    def press(self, key):
+        folder = tempfile.mkdtemp(dir=self.temp.name)
+        edb.write_project(folder, [["", "键盘", key + "键", "无", "单击"]])
+        subprocess.run([RUN, folder], env=dict(self.env, QUILLON_HOME=folder), check=True, capture_output=True,
+                       timeout=60)
+
+    def state(self):
+        result = subprocess.run([QUILLON, "ctl", "status"], capture_output=True, env=self.env, timeout=20)
+        if result.returncode != 0:
+            return None
+        return dict(line.split(" ", 1) for line in result.stdout.decode().split("\n") if " " in line).get("state")
+
+    def test_a_headless_run_stops_from_its_own_key(self):
+        folder = tempfile.mkdtemp(dir=self.temp.name)
+        edb.write_project(folder, [["", "键盘", "F6键", "无", "单击"], ["", "等待", "60", "秒"]])
+        result = subprocess.run([RUN, "--control", "--timeout", "90", folder],
+                                env=dict(self.env, QUILLON_HOME=folder), capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 4, result.stderr.decode(errors="replace"))  # stopped, not timed out
+
+    def test_the_program_starts_and_stops_from_the_keys(self):
+        project = tempfile.mkdtemp(dir=self.temp.name)
+        edb.write_project(project, [["", "等待", "60", "秒"]])
+        home = tempfile.mkdtemp(dir=self.temp.name)
+        with open(os.path.join(home, "脚本配置.ini"), "wb") as f:
+            f.write(("[路径]\r\n脚本目录=%s\r\n" % project).encode("gb18030"))
+        gui = subprocess.Popen([QUILLON], env=dict(self.env, QUILLON_HOME=home), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            poll(lambda: self.state() == "stopped", 60, "the program on the session bus")
+            self.press("F5")
+            poll(lambda: self.state() == "running", 30, "the run started by F5")
+            self.press("F6")
+            poll(lambda: self.state() == "stopped", 30, "the run stopped by F6")
+        finally:
+            gui.terminate()
+            gui.wait(timeout=20)
 
 
 if __name__ == "__main__":
