@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
 
   quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
   if (!opened.desktop) {
-    std::cerr << "quillon: " << opened.message << "\n";
+    std::cerr << "quillon: " << (opened.message.empty() ? "没有显示服务器（DISPLAY 和 WAYLAND_DISPLAY 均未设置）" : opened.message)
+              << "\n";
     return 1;
   }
   if (!opened.message.empty()) std::cerr << "quillon: " << opened.message << "\n";

@@ -36,10 +36,7 @@ SessionDesktop OpenSessionDesktop(std::string_view choice) {
     if (choice == "wayland") return opened;
     opened.message += "；改用 XWayland，只能看到和操作 X11 程序";
   }
-  if (!x_display) {
-    if (opened.message.empty()) opened.message = "没有显示服务器（DISPLAY 和 WAYLAND_DISPLAY 均未设置）";
-    return opened;
-  }
+  if (!x_display) return opened;  // no display at all: nothing to say but that
   opened.desktop = x11::OpenDesktop(x_display);
   if (opened.desktop) {
     opened.kind = "x11";

@@ -11,7 +11,8 @@ namespace quillon::platform {
 struct SessionDesktop {
   std::unique_ptr<Desktop> desktop;  // nothing when none could be opened
   std::string kind;                  // "wayland" or "x11"
-  std::string message;               // for the user: why none, or what the choice leaves out
+  std::string message;               // for the user: why none, or what the choice leaves out;
+                                     // empty when the session has no display at all
 };
 
 // Opens the desktop of the session the program runs in. `choice` is "x11",

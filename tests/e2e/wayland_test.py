@@ -140,6 +140,20 @@ class WaylandDesktop(OnSway):
         finally:
             x_probe.stop()
 
+    def test_two_outputs_side_by_side_are_one_screen(self):
+        # Last of the class (by name): the layout keeps the second output.
+        self.session.add_output(800, 600, 1280, 0)
+        shot = os.path.join(self.temp.name, "two.ppm")
+
+        def same():
+            theirs = self.session.capture()
+            subprocess.run([SCREENSHOT, shot], env=self.env, check=True, timeout=60)
+            with open(shot, "rb") as f:
+                ours = Picture.from_ppm(f.read())
+            return (ours.width, ours.height) == (2080, 1024) == (theirs.width, theirs.height) and all(
+                ours.row(y) == theirs.row(y) for y in range(theirs.height))
+        poll(same, 30, "quillon-screenshot of both outputs equal to grim's")
+
     def test_an_unknown_app_id_is_refused(self):
         result = subprocess.run([RUN, "--bind", "wayland:no-such-app", self.project([["", "等待", "1"]])],
                                 capture_output=True, env=self.env, timeout=60)
