@@ -97,11 +97,12 @@ class WaylandDesktop(OnSway):
                               ("C90-0,0,0,0", (px, py)), ("D90-0,0,0,0", (px, py))]:
             with self.subTest(query=query):
                 since = len(self.probe.lines)
-                self.run_tool(self.project([["", "找图", "p.bmp", query, "鼠标:左键单击;偏移:0,0;", "书签:miss"],
-                                            ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"],
-                                            ["end"]]))
+                result = self.run_tool("--trace", self.project([
+                    ["", "找图", "p.bmp", query, "鼠标:左键单击;偏移:0,0;", "书签:miss"], ["", "跳到书签", "end"],
+                    ["miss"], ["", "变量赋值", "missed", "1"], ["end"]]))
                 pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)
-                self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (x, y))
+                self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (x, y),
+                                 result.stderr.decode(errors="replace") + repr(self.probe.lines[since:]))
 
     def test_moves_clicks_keys_and_a_long_mixed_text_reach_a_native_window(self):
         text = mixed_text(2000, 5)

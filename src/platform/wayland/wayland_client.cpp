@@ -179,6 +179,11 @@ struct Client::State {
   // socket is full: a request written when libwayland's own buffer is full
   // ends the connection.
   void flush();
+  // Waits, on the only thread left, until the compositor has read every
+  // request sent: it drops what it has not read yet of a client that
+  // disconnects, and the last clicks and keys of a program that ends at
+  // once would be lost.
+  void drain();
   template <typename Done>
   bool await(std::unique_lock<std::mutex>& lock, Done done) {
     flush();
@@ -455,6 +460,7 @@ Client::State::~State() {
       for (auto& [code, down] : held) {
         if (down && keyboard) zwp_virtual_keyboard_v1_key(keyboard, Milliseconds(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
       }
+      drain();
       if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
       if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
       wl_display_flush(display);
@@ -504,6 +510,32 @@ void Client::State::read() {
     if (got < 0 || wl_display_dispatch_pending(display) < 0 || wl_display_get_error(display) != 0) dead = true;
     changed.notify_all();
   }
+}
+
+void Client::State::drain() {
+  bool done = false;
+  wl_callback* callback = wl_display_sync(display);
+  wl_callback_add_listener(callback, &kSyncListener, &done);
+  int fd = wl_display_get_fd(display);
+  auto deadline = Clock::now() + kAnswerTime;
+  while (!done && !dead) {
+    while (wl_display_prepare_read(display) != 0) {
+      if (wl_display_dispatch_pending(display) < 0) break;
+    }
+    if (done) {
+      wl_display_cancel_read(display);
+      break;
+    }
+    flush();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd in{fd, POLLIN, 0};
+    if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0) {
+      wl_display_cancel_read(display);
+      break;
+    }
+    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) break;
+  }
+  wl_callback_destroy(callback);
 }
 
 void Client::State::flush() {
