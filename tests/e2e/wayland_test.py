@@ -34,11 +34,11 @@ PICTURE_SIZE = (24, 16)
 REFUSAL = "Wayland 原生窗口不能后台操作"
 
 
-def mixed_text(length, seed):
+def mixed_text(length, seed, distinct):
     """A text of letters, digits, punctuation and spaces with 41 % Chinese
-    characters, drawn from 60 distinct ones; none of the characters that
+    characters, drawn from `distinct` ones; none of the characters that
     "字符输入" reads as keys ((, ), ^, %, ~ and braces)."""
-    chinese = [chr(0x4E00 + 37 * i) for i in range(60)]
+    chinese = [chr(0x4E00 + 37 * i) for i in range(distinct)]
     latin = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ,.;:!?-+=/<>"
     rng = random.Random(seed)
     return "".join(rng.choice(chinese) if rng.random() < 0.41 else rng.choice(latin) for _ in range(length))
@@ -58,7 +58,8 @@ class WaylandDesktop(OnSway):
         bmp.write(cls.scene_path, 320, 200, scene)
         px, py = PICTURE_AT
         cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
-        cls.probe = WaylandProbe(PROBE, cls.env, "--fullscreen", "--picture", cls.scene_path)
+        # A probe that reads its keys late, as a busy program does.
+        cls.probe = WaylandProbe(PROBE, cls.env, "--fullscreen", "--slow", "--picture", cls.scene_path)
 
     @classmethod
     def tearDownClass(cls):
@@ -105,7 +106,9 @@ class WaylandDesktop(OnSway):
                                  result.stderr.decode(errors="replace") + repr(self.probe.lines[since:]))
 
     def test_moves_clicks_keys_and_a_long_mixed_text_reach_a_native_window(self):
-        text = mixed_text(2000, 5)
+        # More distinct characters than the keymap's spare keys: keys are
+        # bound again while the text is typed, and the probe reads late.
+        text = mixed_text(2000, 5, 150)
         # A cell holds at most 259 bytes of the script file: the text goes
         # in pieces, each assigned and typed.
         rows = [["", "鼠标移动", "150", "170"], ["", "鼠标动作", "", "", "左键", "单击"],

@@ -2,13 +2,15 @@
 // with a known picture and prints, one line each, the input events that
 // reach it, so a test can see exactly what a real Wayland client receives.
 //
-//   wayland_probe [--app-id ID] [--title TEXT] [--picture FILE.bmp] [--size W,H] [--fullscreen]
+//   wayland_probe [--app-id ID] [--title TEXT] [--picture FILE.bmp] [--size W,H] [--fullscreen] [--slow]
 //
 // The window is as large as the compositor asks, else as the picture, else
 // --size (400,300). The picture lies at its top left, over the built-in
 // pattern: red x % 256, green y % 256, blue (x / 256 * 40 + y / 256 * 80) % 256.
 // With --fullscreen the window asks to cover its output, which puts the
-// picture at the output's top left.
+// picture at the output's top left. With --slow it reads its keys late, as a
+// busy program does: it rests 20 ms after each keymap and every 50th key, so
+// keys and keymaps sent meanwhile wait in its queue.
 //
 // Lines, as tests/support/x11_probe.cpp prints them where the two agree:
 //   configure W,H [fullscreen] [activated] [maximized] ...
@@ -31,11 +33,13 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/bmp_file.h"
@@ -75,6 +79,8 @@ struct Probe {
   int picture_width = 0, picture_height = 0;
   int default_width = 400, default_height = 300;
   bool want_fullscreen = false;
+  bool slow = false;
+  unsigned keys_read = 0;
 
   // What the compositor asked in the configure being built, and what is shown.
   int asked_width = 0, asked_height = 0;
@@ -222,6 +228,7 @@ void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint3
   }
   close(fd);
   Say(p.keymap ? "keymap" : "keymap unreadable");
+  if (p.slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { Say("keyboard enter"); }
@@ -242,6 +249,7 @@ void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
   }
   Say("key %s char=U+%04X sym=0x%x state=0x%x code=%u name=%s",
       state == WL_KEYBOARD_KEY_STATE_PRESSED ? "press" : "release", codepoint, sym, modifiers, key, name);
+  if (p.slow && ++p.keys_read % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
@@ -367,6 +375,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--app-id") && i + 1 < argc) app_id = argv[++i];
     else if (!std::strcmp(argv[i], "--title") && i + 1 < argc) title = argv[++i];
     else if (!std::strcmp(argv[i], "--fullscreen")) p.want_fullscreen = true;
+    else if (!std::strcmp(argv[i], "--slow")) p.slow = true;
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d", &p.default_width, &p.default_height) != 2 || p.default_width <= 0 ||
           p.default_height <= 0 || p.default_width > 16384 || p.default_height > 16384) {
