@@ -51,13 +51,16 @@ int32_t Distance(const std::array<int16_t, N>& a, const std::array<int16_t, N>& 
 }  // namespace
 
 GlyphClassifier::Features GlyphClassifier::FeaturesOf(const Piece& piece) {
-  // Four by four samples a cell pixel; the longer side fills the cell, the
-  // shorter is centred. -1: outside the piece.
+  // Four by four samples a cell pixel. The height fills the cell, and the
+  // width at the same scale, centred; a piece wider than high is narrowed
+  // to the cell. Characters that touch keep a bit of a neighbour at their
+  // sides, which widens them: it must not also shrink them in height.
+  // -1: outside the piece.
   constexpr size_t kSamples = 4;
   Features out{};
   if (piece.width <= 0 || piece.height <= 0) return out;
-  double scale = static_cast<double>(std::max(piece.width, piece.height)) / kCell;
-  auto positions = [&](int32_t length) {
+  auto positions = [&](int32_t length, int32_t longest) {
+    double scale = static_cast<double>(longest) / kCell;
     std::array<int32_t, kCell * kSamples> at{};
     double offset = (kCell * scale - length) / 2;
     for (size_t i = 0; i < at.size(); ++i) {
@@ -66,7 +69,8 @@ GlyphClassifier::Features GlyphClassifier::FeaturesOf(const Piece& piece) {
     }
     return at;
   };
-  std::array<int32_t, kCell * kSamples> xs = positions(piece.width), ys = positions(piece.height);
+  std::array<int32_t, kCell * kSamples> xs = positions(piece.width, std::max(piece.width, piece.height)),
+                                        ys = positions(piece.height, piece.height);
   for (size_t cy = 0; cy < kCell; ++cy) {
     for (size_t cx = 0; cx < kCell; ++cx) {
       int count = 0;

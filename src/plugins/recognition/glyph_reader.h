@@ -13,6 +13,12 @@
 
 namespace quillon::plugins::recognition {
 
+// The samples, and each as a blurred picture of it would be cut: a blur
+// over three pixels spreads every stroke, and the ink is told from a quarter
+// of the strongest ink nearby, so the strokes swell by about a pixel on each
+// side while corners and gaps between strokes fill less.
+std::vector<GlyphSample> WithBlurred(const std::vector<GlyphSample>& samples);
+
 // Reads the characters of a glyph library: the picture's ink falls into
 // pieces, and each piece goes to its nearest sample; a piece too wide for
 // one character (characters that touch) is cut where its parts read best.
@@ -26,7 +32,7 @@ class GlyphReader : public LibraryReader {
 
  private:
   GlyphReader(std::vector<InkColour> colours, const GlyphLibrary& library)
-      : colours_(std::move(colours)), classifier_(library.samples), measure_(library.samples) {}
+      : colours_(std::move(colours)), classifier_(WithBlurred(library.samples)), measure_(library.samples) {}
 
   std::vector<InkColour> colours_;
   GlyphClassifier classifier_;
