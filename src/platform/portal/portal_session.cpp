@@ -2,8 +2,9 @@
 // session bus. Every portal request answers at once with the path of a
 // Request object and later, when the user decided, with that object's
 // Response signal; the signal is listened for before the call, on the path
-// the request will have. After the grant a thread of its own reads the
-// connection, to see the session close.
+// the request will have. After the grant a thread of its own reads and
+// dispatches the connection, to see the session close and to hand the
+// input calls their answers.
 
 #include "platform/portal/portal_session.h"
 
@@ -26,6 +27,8 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kRemoteDesktop = "org.freedesktop.portal.RemoteDesktop";
 constexpr int kCallMilliseconds = 10000;
+// How long one input call may take; a stalled portal loses the event.
+constexpr int kInputMilliseconds = 2000;
 
 // Device kinds and source kinds of the portal.
 constexpr uint32_t kKeyboard = 1, kPointer = 2, kMonitor = 1;
@@ -289,7 +292,9 @@ struct Session::State {
     return value;
   }
 
-  // An input call: sent, its answer not waited for.
+  // An input call, answered before the next goes. The portal serves each
+  // call on a thread of its own: calls sent without waiting reach the
+  // compositor out of order, a key's release before its press.
   void notify(const char* member, const std::vector<Option>& options, int first_type, ...) {
     if (!remote || closed || session.empty()) return;
     Message message = method(kRemoteDesktop, member);
@@ -303,21 +308,27 @@ struct Session::State {
     va_start(values, first_type);
     dbus_message_append_args_valist(message.get(), first_type, values);
     va_end(values);
-    dbus_message_set_no_reply(message.get(), true);
-    dbus_connection_send(bus, message.get(), nullptr);
-    dbus_connection_flush(bus);
+    DBusError failure;
+    dbus_error_init(&failure);
+    Message reply(dbus_connection_send_with_reply_and_block(bus, message.get(), kInputMilliseconds, &failure));
+    dbus_error_free(&failure);
   }
 
-  void read() {
-    while (!stop && dbus_connection_read_write(bus, 100)) {
-      while (Message message{dbus_connection_pop_message(bus)}) {
-        const char* from = dbus_message_get_path(message.get());
-        if (dbus_message_is_signal(message.get(), "org.freedesktop.portal.Session", "Closed") && from &&
-            session == from) {
-          closed = true;
-        }
-      }
+  static DBusHandlerResult Filter(DBusConnection*, DBusMessage* message, void* data) {
+    auto* self = static_cast<State*>(data);
+    const char* from = dbus_message_get_path(message);
+    if (dbus_message_is_signal(message, "org.freedesktop.portal.Session", "Closed") && from && self->session == from) {
+      self->closed = true;
     }
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+
+  // Dispatching, not popping: the answers of input calls go to their callers.
+  void read() {
+    dbus_connection_add_filter(bus, Filter, this, nullptr);
+    while (!stop && dbus_connection_read_write_dispatch(bus, 100)) {
+    }
+    dbus_connection_remove_filter(bus, Filter, this);
     if (!stop) closed = true;  // the bus went away
   }
 };
