@@ -11,7 +11,7 @@ runtime_packages=(
   libopencv-objdetect406 libopencv-photo406 libopencv-video406 libopencv-videoio406 libopencv-calib3d406
   libopencv-features2d406 libopencv-dnn406 libopencv-flann406
   libx11-6 libxtst6 libxext6 libxcomposite1 libxcb1 libxcb-shm0 libfreetype6 libfontconfig1 libssl3
-  libwayland-client0 libxkbcommon0 xkb-data
+  libwayland-client0 libxkbcommon0 xkb-data libpipewire-0.3-0 libdbus-1-3
   libtesseract5 tesseract-ocr-eng tesseract-ocr-chi-sim
   xvfb fonts-wqy-microhei fonts-dejavu-core
 )
@@ -45,6 +45,12 @@ packages=(
   sway xwayland                      # the Wayland tests' headless compositor, and X programs under it
   grim wtype x11-xserver-utils       # its screenshots, typing into it, and xhost letting root into its X display
   libwayland-dev wayland-protocols libxkbcommon-dev   # the Wayland backend and the tests' Wayland clients
+  libpipewire-0.3-dev libspa-0.2-dev # the desktop portals' screen cast arrives through PipeWire
+  pipewire wireplumber               # the portal tests' PipeWire and its session manager
+  xdg-desktop-portal xdg-desktop-portal-gnome   # the portals, with GNOME's dialog, in the portal tests
+  xdg-desktop-portal-wlr             # the portals' screen cast on wlroots compositors
+  mutter                             # the portal tests' headless GNOME compositor
+  python3-pyatspi                    # the portal tests answer the portal's dialog as a person would
 )
 [ "${1:-}" = "--runtime" ] && packages=("${runtime_packages[@]}")
 

@@ -18,10 +18,8 @@ int main(int argc, char** argv) {
   }
   quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
   std::unique_ptr<quillon::platform::Desktop> desktop = std::move(opened.desktop);
-  if (!desktop) {
-    std::fprintf(stderr, "quillon-screenshot: %s\n", opened.message.c_str());
-    return 1;
-  }
+  if (!opened.message.empty()) std::fprintf(stderr, "quillon-screenshot: %s\n", opened.message.c_str());
+  if (!desktop) return 1;
   std::string bmp = desktop->captureScreen();
   if (argc == 6) bmp = quillon::vision::CropImage(bmp, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   quillon::vision::RgbImage image = quillon::vision::DecodeBmp(bmp);

@@ -11,6 +11,8 @@
 #include "control/control_client.h"
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
+#include "core/project/program_folder.h"
+#include "core/project/settings.h"
 #include "platform/session_desktop.h"
 #include "runner/session.h"
 #include "ui/shell/accessible_names.h"
@@ -35,7 +37,11 @@ int main(int argc, char** argv) {
   quillon::ui::AccessibleNamer namer;
   app.installEventFilter(&namer);
 
-  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
+  // The desktop portals' grant, kept in the global settings.
+  quillon::GlobalSettings settings(quillon::ProgramFolder());
+  quillon::platform::PortalGrantStore grants{[&settings] { return settings.portalGrant(); },
+                                             [&settings](const std::string& token) { settings.setPortalGrant(token); }};
+  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("", &grants);
   if (!opened.desktop) {
     std::cerr << "quillon: " << (opened.message.empty() ? "没有显示服务器（DISPLAY 和 WAYLAND_DISPLAY 均未设置）" : opened.message)
               << "\n";

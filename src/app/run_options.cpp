@@ -58,7 +58,9 @@ ParsedRunOptions ParseRunOptions(const std::vector<std::string>& args) {
       if (!options.bind) return {std::nullopt, "--bind needs a decimal window id, or wayland:APP_ID"};
     } else if (arg == "--desktop") {
       const std::string* text = value();
-      if (!text || (*text != "x11" && *text != "wayland")) return {std::nullopt, "--desktop needs x11 or wayland"};
+      if (!text || (*text != "x11" && *text != "wayland" && *text != "portal")) {
+        return {std::nullopt, "--desktop needs x11, wayland or portal"};
+      }
       options.desktop = *text;
     } else if (arg == "--report") {
       const std::string* text = value();

@@ -9,14 +9,15 @@ namespace quillon {
 
 inline constexpr const char* kRunUsage =
     "usage: quillon-run [--bind WINDOW] [--timeout SECONDS] [--variables] [--trace] [--report FILE]\n"
-    "                   [--desktop x11|wayland] PROJECT_DIR\n"
+    "                   [--desktop x11|wayland|portal] PROJECT_DIR\n"
     "       quillon-run --check PROJECT_DIR\n"
     "  Runs the script of PROJECT_DIR/脚本.edb to its end, then prints every row\n"
     "  as eight tab-separated columns.\n"
     "  --bind WINDOW       bind the window with this decimal X window id (XWayland's in a\n"
     "                      Wayland session), or wayland:APP_ID for a native Wayland window\n"
-    "  --desktop KIND      drive this windowing system: x11 or wayland (default: the\n"
-    "                      session's, or $QUILLON_DESKTOP)\n"
+    "  --desktop KIND      drive this windowing system: x11, wayland, or portal (a Wayland\n"
+    "                      session through the desktop portals; default: the session's,\n"
+    "                      or $QUILLON_DESKTOP)\n"
     "  --timeout SECONDS   stop the run after this many seconds (exit status 3)\n"
     "  --variables         also print the variables, as name=value after a line --\n"
     "  --trace             write one line per executed row to stderr: what it did,\n"

@@ -22,12 +22,16 @@
 //   motion at X,Y
 //   button press 1 at X,Y code=272  (1 left, 2 middle, 3 right, 8 back, 9 forward, else 0)
 //   axis vertical 15.00 | axis_discrete vertical 1
+//   clipboard offered | clipboard empty   the clipboard changed (seen while the window has focus)
+//   paste bytes=E4B8AD41            Ctrl+V: the clipboard's UTF-8 text, in hex ("paste none": no text)
 //   close                           the compositor asked the window to close; the probe ends
 // Key and motion positions are surface-local; "state" holds the modifiers
 // in effect (1 Shift, 2 Lock, 4 Control, 8 Mod1 ...). The probe ends on
 // SIGTERM or SIGINT, and when the compositor goes away.
 
+#include <fcntl.h>
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -70,6 +74,9 @@ struct Probe {
   xdg_toplevel* toplevel = nullptr;
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
+  wl_data_device_manager* data_manager = nullptr;
+  wl_data_device* data_device = nullptr;
+  wl_data_offer* selection = nullptr;  // the clipboard as offered to this client
 
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
@@ -234,6 +241,37 @@ void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint3
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { Say("keyboard enter"); }
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { Say("keyboard leave"); }
 
+// What Ctrl+V pastes: the clipboard's text, read within 5 s.
+void Paste(Probe& p) {
+  int fds[2];
+  if (!p.selection || pipe2(fds, O_CLOEXEC) < 0) {
+    Say("paste none");
+    return;
+  }
+  wl_data_offer_receive(p.selection, "text/plain;charset=utf-8", fds[1]);
+  close(fds[1]);
+  wl_display_flush(p.display);
+  std::string hex;
+  char chunk[4096];
+  for (;;) {
+    pollfd ready = {fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    ssize_t got = read(fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      char byte[3];
+      std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(chunk[i]));
+      hex += byte;
+    }
+  }
+  close(fds[0]);
+  if (hex.empty()) {
+    Say("paste none");
+  } else {
+    Say("paste bytes=%s", hex.c_str());
+  }
+}
+
 void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
   auto& p = *static_cast<Probe*>(data);
   xkb_keysym_t sym = XKB_KEY_NoSymbol;
@@ -249,6 +287,10 @@ void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
   }
   Say("key %s char=U+%04X sym=0x%x state=0x%x code=%u name=%s",
       state == WL_KEYBOARD_KEY_STATE_PRESSED ? "press" : "release", codepoint, sym, modifiers, key, name);
+  if (state == WL_KEYBOARD_KEY_STATE_PRESSED && (sym == XKB_KEY_v || sym == XKB_KEY_V) && p.keys &&
+      xkb_state_mod_name_is_active(p.keys, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) {
+    Paste(p);
+  }
   if (p.slow && ++p.keys_read % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
@@ -317,6 +359,24 @@ const wl_pointer_listener kPointerListener = [] {
   return listener;
 }();
 
+// ---- Clipboard ------------------------------------------------------------
+
+void DataOffer(void*, wl_data_device*, wl_data_offer*) {}
+void DataEnter(void*, wl_data_device*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t, wl_data_offer* offer) {
+  if (offer) wl_data_offer_destroy(offer);  // nothing is dropped here
+}
+void DataLeave(void*, wl_data_device*) {}
+void DataMotion(void*, wl_data_device*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+void DataDrop(void*, wl_data_device*) {}
+void DataSelection(void* data, wl_data_device*, wl_data_offer* offer) {
+  auto& p = *static_cast<Probe*>(data);
+  if (p.selection) wl_data_offer_destroy(p.selection);
+  p.selection = offer;
+  Say(offer ? "clipboard offered" : "clipboard empty");
+}
+const wl_data_device_listener kDataDeviceListener = {DataOffer, DataEnter, DataLeave, DataMotion, DataDrop,
+                                                     DataSelection};
+
 // ---- Seat and globals -----------------------------------------------------
 
 // Devices come and go with the seat's capabilities: a headless seat has a
@@ -361,6 +421,8 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     p.seat_version = version < 7 ? version : 7;
     p.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 7));
     wl_seat_add_listener(p.seat, &kSeatListener, &p);
+  } else if (!std::strcmp(interface, wl_data_device_manager_interface.name)) {
+    p.data_manager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
   }
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -408,6 +470,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (p.data_manager && p.seat) {
+    p.data_device = wl_data_device_manager_get_data_device(p.data_manager, p.seat);
+    wl_data_device_add_listener(p.data_device, &kDataDeviceListener, &p);
+  }
   int signals = probe::SignalDescriptor();
 
   p.surface = wl_compositor_create_surface(p.compositor);

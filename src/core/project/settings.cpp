@@ -37,6 +37,10 @@ bool GlobalSettings::setRecording(std::string_view key, std::string_view value) 
   return file_.write("录制", key, value);
 }
 
+std::string GlobalSettings::portalGrant() const { return file_.read("桌面门户", "授权"); }
+
+bool GlobalSettings::setPortalGrant(std::string_view token) const { return file_.write("桌面门户", "授权", token); }
+
 std::string ProjectSettings::breakpoints() const { return file_.read("断点", "行"); }
 
 bool ProjectSettings::setBreakpoints(std::string_view rows) const { return file_.write("断点", "行", rows); }

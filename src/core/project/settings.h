@@ -38,6 +38,11 @@ class GlobalSettings {
   std::string recording(std::string_view key, std::string_view fallback) const;
   bool setRecording(std::string_view key, std::string_view value) const;
 
+  // Section "桌面门户", key "授权": the desktop portals' restore token of
+  // the screen and input granted last, so the next start asks no one.
+  std::string portalGrant() const;
+  bool setPortalGrant(std::string_view token) const;
+
   const std::filesystem::path& path() const { return file_.path(); }
 
  private:

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/bgrx_pack.h"
+#include "platform/frame_pixels.h"
 #include "platform/wayland/wayland_keymap.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -699,38 +699,10 @@ BmpImage Client::capture(Rect region) {
     if (!answered || output->latest < 0) continue;
     any = true;
     const ShmBuffer& buffer = *output->buffers[output->latest];
-    bool inverted = output->inverted[output->latest];
     Channels channels = *ChannelsOf(buffer.format);
-    Rect r = output->rect();
-    int32_t out_width = r.right - r.left, out_height = r.bottom - r.top;
-    int32_t left = std::max(r.left, region.left), right = std::min(r.right, region.right);
-    int32_t top = std::max(r.top, region.top), bottom = std::min(r.bottom, region.bottom);
-    bool same = buffer.width == out_width && buffer.height == out_height;
-    // The buffer's column of each layout column (a scaled output is
-    // resampled to its layout size).
-    std::vector<int32_t> columns(static_cast<size_t>(right - left));
-    for (int32_t x = left; x < right; ++x) {
-      columns[static_cast<size_t>(x - left)] =
-          same ? x - r.left : static_cast<int32_t>(int64_t{x - r.left} * buffer.width / out_width);
-    }
-    const auto* pixels = static_cast<const uint8_t*>(buffer.data);
-    for (int32_t y = top; y < bottom; ++y) {
-      int32_t source_row = same ? y - r.top : static_cast<int32_t>(int64_t{y - r.top} * buffer.height / out_height);
-      if (inverted) source_row = buffer.height - 1 - source_row;
-      const uint8_t* from = pixels + static_cast<size_t>(source_row) * static_cast<size_t>(buffer.stride);
-      char* to = bmp.data() + kBmpHeadersSize + static_cast<size_t>(region.bottom - 1 - y) * stride +
-                 static_cast<size_t>(left - region.left) * 3;
-      if (same && channels.blue == 0) {
-        PackBgrx(from + static_cast<size_t>(left - r.left) * 4, reinterpret_cast<uint8_t*>(to), right - left);
-        continue;
-      }
-      for (int32_t column : columns) {
-        const uint8_t* p = from + static_cast<size_t>(column) * 4;
-        *to++ = static_cast<char>(p[channels.blue]);
-        *to++ = static_cast<char>(p[channels.green]);
-        *to++ = static_cast<char>(p[channels.red]);
-      }
-    }
+    FramePixels frame{static_cast<const uint8_t*>(buffer.data), buffer.width, buffer.height, buffer.stride,
+                      channels.blue, channels.green, channels.red, output->inverted[output->latest]};
+    DrawFrame(frame, output->rect(), region, bmp.data() + kBmpHeadersSize, stride);
   }
   return any ? bmp : BmpImage();
 }

@@ -1,0 +1,309 @@
+// The portal desktop: the screen as the screen cast's streams show it, the
+// pointer and keyboard of the remote desktop, X programs through XWayland.
+// Screen coordinates are the compositor's layout, as the streams' positions
+// and sizes tell it; a scaled monitor's frames are resampled to its size in
+// the layout, so a place found in a capture is where the pointer goes.
+
+#include "platform/portal/portal_desktop.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "core/text/encoding.h"
+#include "platform/evdev/evdev_input.h"
+#include "platform/linux_keys.h"
+#include "platform/null/null_desktop.h"
+#include "platform/portal/pipewire_frames.h"
+#include "platform/portal/portal_session.h"
+#include "platform/wayland/wayland_client.h"
+#include "platform/wayland/wayland_keymap.h"
+#include "platform/x11/x11_desktop.h"
+
+namespace quillon::platform::portal {
+namespace {
+
+constexpr const char* kNoHotkeys =
+    "Wayland 下程序不能抢占全局热键：请在桌面设置里把 F5 等键绑定到 quillon ctl run / stop 等命令（见 README 的 "
+    "Wayland 一节），或让程序读取输入设备";
+constexpr const char* kNoBackgroundInput = "Wayland 原生窗口不能后台操作，请用前台模式或在 XWayland 下运行目标程序";
+// How long the first capture waits for the stream's first frame.
+constexpr auto kFirstFrame = std::chrono::seconds(2);
+// How long the target gets to read the clipboard after the paste keys.
+constexpr int kPasteMilliseconds = 300;
+
+class PortalDesktop : public Desktop {
+ public:
+  PortalDesktop(std::unique_ptr<Session> session, std::unique_ptr<Frames> frames,
+                std::unique_ptr<wayland::Client> wlroots, std::unique_ptr<Desktop> x11)
+      : session_(std::move(session)),
+        frames_(std::move(frames)),
+        wlroots_(std::move(wlroots)),
+        x11_(std::move(x11)),
+        keymap_(wayland::Keymap::Make()) {
+    // Monitors the portal placed nowhere stand side by side, right of the
+    // others; their size is their frames' until they say.
+    int32_t right = 0;
+    for (const Stream& stream : session_->streams()) {
+      if (stream.placed) right = std::max(right, stream.where.right);
+    }
+    for (Stream stream : session_->streams()) {
+      if (!stream.sized) {
+        Size pixels = frames_->frameSize(stream.node);
+        stream.where.right = stream.where.left + pixels.width;
+        stream.where.bottom = stream.where.top + pixels.height;
+      }
+      if (!stream.placed) {
+        int32_t width = stream.where.right - stream.where.left, height = stream.where.bottom - stream.where.top;
+        stream.where = {right, 0, right + width, height};
+        right += width;
+      }
+      streams_.push_back(stream);
+    }
+    evdev::InputDevices::OpenResult devices = evdev::InputDevices::Open(layout());
+    devices_ = std::move(devices.devices);
+    devices_error_ = devices.error;
+    if (x11_) x11_pointer_ = x11_->cursorPos();
+  }
+
+  Point cursorPos() override {
+    std::lock_guard lock(mutex_);
+    if (x11_) {
+      if (Point seen = x11_->cursorPos(); seen != x11_pointer_) x11_pointer_ = cursor_ = seen;
+    }
+    if (devices_) {
+      if (Point moved = devices_->pointer(); moved != devices_pointer_) devices_pointer_ = cursor_ = moved;
+    }
+    return cursor_;
+  }
+  void setCursorPos(int32_t x, int32_t y) override {
+    if (wlroots_) wlroots_->moveTo({x, y});
+    std::lock_guard lock(mutex_);
+    // The monitor holding the point, or the nearest.
+    const Stream* target = nullptr;
+    int64_t best = -1;
+    for (const Stream& stream : streams_) {
+      int64_t dx = std::max({stream.where.left - x, 0, x - (stream.where.right - 1)});
+      int64_t dy = std::max({stream.where.top - y, 0, y - (stream.where.bottom - 1)});
+      if (best < 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy, target = &stream;
+    }
+    if (!target) return;
+    x = std::clamp(x, target->where.left, target->where.right - 1);
+    y = std::clamp(y, target->where.top, target->where.bottom - 1);
+    cursor_ = {x, y};
+    if (devices_) devices_->setPointer(cursor_), devices_pointer_ = cursor_;
+    if (!wlroots_) session_->pointerTo(target->node, x - target->where.left, y - target->where.top);
+  }
+  Size screenSize() override {
+    Rect box = layout();
+    return {box.right, box.bottom};
+  }
+
+  void mouseEvent(uint32_t flags, int32_t data) override {
+    static constexpr struct {
+      uint32_t flag;
+      int32_t code;
+      bool down;
+    } kButtons[] = {{kMouseLeftDown, BTN_LEFT, true},     {kMouseLeftUp, BTN_LEFT, false},
+                    {kMouseRightDown, BTN_RIGHT, true},   {kMouseRightUp, BTN_RIGHT, false},
+                    {kMouseMiddleDown, BTN_MIDDLE, true}, {kMouseMiddleUp, BTN_MIDDLE, false}};
+    for (const auto& button : kButtons) {
+      if (!(flags & button.flag)) continue;
+      if (wlroots_) {
+        wlroots_->button(static_cast<uint32_t>(button.code), button.down);
+      } else {
+        session_->button(button.code, button.down);
+      }
+    }
+    if ((flags & kMouseWheel) && data != 0) {
+      int32_t notches = std::max(1, std::abs(data) / 120) * (data > 0 ? 1 : -1);
+      if (wlroots_) {
+        wlroots_->wheel(notches);
+      } else {
+        session_->wheel(-notches);  // the portal counts down as positive
+      }
+    }
+  }
+  void keyEvent(VirtualKey vk, bool up) override { key(VirtualKeyToLinuxKey(vk), !up); }
+  int32_t keyState(VirtualKey vk) override {
+    if (wlroots_) return vk == kVkCapital && wlroots_->capsLock() ? 1 : 0;
+    return x11_ ? x11_->keyState(vk) : 0;
+  }
+  void prepareTyping(std::u32string_view characters) override {
+    if (wlroots_) wlroots_->prepareTyping(characters);
+  }
+  // The keysyms of the user's layout go as keysyms; the compositor finds
+  // their keys. It types no keysym its keymap lacks: such a character is
+  // pasted through the clipboard.
+  void typeUnicode(char32_t codepoint) override {
+    if (wlroots_) return wlroots_->typeCharacter(codepoint);
+    xkb_keysym_t keysym = wayland::Keymap::CharacterKeysym(codepoint);
+    if (keysym == XKB_KEY_NoSymbol) return;
+    if (!keymap_ || keymap_->find(keysym)) {
+      session_->keysym(keysym, true);
+      session_->keysym(keysym, false);
+      return;
+    }
+    paste(codepoint);
+  }
+
+  bool isWindow(WindowHandle window) override { return x11_ && x11_->isWindow(window); }
+  std::optional<Rect> windowRect(WindowHandle window) override {
+    return x11_ ? x11_->windowRect(window) : std::nullopt;
+  }
+  Point clientToScreen(WindowHandle window, Point point) override {
+    return x11_ ? x11_->clientToScreen(window, point) : point;
+  }
+  WindowHandle windowFromPoint(Point point) override { return x11_ ? x11_->windowFromPoint(point) : kNoWindow; }
+  std::string windowText(WindowHandle window) override { return x11_ ? x11_->windowText(window) : std::string(); }
+  std::string className(WindowHandle window) override { return x11_ ? x11_->className(window) : std::string(); }
+  WindowHandle desktopWindow() override { return x11_ ? x11_->desktopWindow() : kNoWindow; }
+
+  BmpImage captureScreen() override { return capture(layout()); }
+  BmpImage captureWindow(WindowHandle window) override {
+    std::optional<Rect> rect = windowRect(window);
+    return rect ? capture(*rect) : BmpImage();
+  }
+  BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override {
+    if ((bits != 0 && bits != 24) || width <= 0 || height <= 0) return {};
+    return capture({0, 0, width, height});
+  }
+  BmpImage windowCaptureFallback(WindowHandle window) override {
+    return x11_ ? x11_->windowCaptureFallback(window) : BmpImage();
+  }
+  void prepareCapture() override { captureScreen(); }
+
+  void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
+    if (x11_) x11_->postMessage(window, message, wparam, lparam);
+  }
+  std::string backgroundRefusal(WindowHandle window) override {
+    return x11_ && x11_->isWindow(window) ? std::string() : kNoBackgroundInput;
+  }
+
+  void pumpingWait(int ms) override { SleepMilliseconds(ms); }
+  bool registerHotkey(int id, VirtualKey vk, std::function<void(int)> fired) override {
+    return devices_ && devices_->registerHotkey(id, vk, std::move(fired));
+  }
+  std::string hotkeyRefusal() override { return devices_ ? std::string() : std::string(kNoHotkeys) + "；" + devices_error_; }
+  std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> sink) override {
+    return devices_ ? devices_->tap(std::move(sink)) : nullptr;
+  }
+  std::string tapRefusal() override { return devices_error_; }
+
+  std::string clipboardText() override {
+    if (x11_) return x11_->clipboardText();
+    std::lock_guard lock(mutex_);
+    return clipboard_;
+  }
+  void setClipboardText(std::string_view text) override {
+    if (x11_) return x11_->setClipboardText(text);
+    std::lock_guard lock(mutex_);
+    clipboard_ = text;
+  }
+  bool connected() override { return session_->alive() && (!wlroots_ || wlroots_->alive()); }
+
+ private:
+  Rect layout() {
+    std::optional<Rect> box;
+    for (const Stream& stream : streams_) {
+      const Rect& r = stream.where;
+      box = box ? Rect{std::min(box->left, r.left), std::min(box->top, r.top), std::max(box->right, r.right),
+                       std::max(box->bottom, r.bottom)}
+                : r;
+    }
+    return box.value_or(Rect{});
+  }
+
+  BmpImage capture(Rect region) {
+    int32_t width = region.right - region.left, height = region.bottom - region.top;
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return {};
+    size_t stride = BmpStride(width, 24);
+    BmpImage bmp(kBmpHeadersSize + stride * static_cast<size_t>(height), '\0');
+    WriteBmpHeaders(bmp.data(), width, height, 24, static_cast<uint32_t>(stride * static_cast<size_t>(height)));
+    bool any = false;
+    for (const Stream& stream : streams_) {
+      const Rect& r = stream.where;
+      if (r.right <= region.left || r.left >= region.right || r.bottom <= region.top || r.top >= region.bottom) continue;
+      any |= frames_->draw(stream.node, r, region, bmp.data() + kBmpHeadersSize, stride,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(kFirstFrame));
+    }
+    return any ? bmp : BmpImage();
+  }
+
+  void key(uint32_t code, bool down) {
+    if (code == 0) return;
+    if (wlroots_) return wlroots_->key(code, down);
+    session_->keycode(static_cast<int32_t>(code), down);
+  }
+
+  // Puts `character` on the clipboard, pastes it with Ctrl+V and puts the
+  // user's clipboard back once the target had time to read it.
+  void paste(char32_t character) {
+    std::string utf8;
+    AppendUtf8(utf8, character);
+    std::string kept = clipboardText();
+    setClipboardText(utf8);
+    key(KEY_LEFTCTRL, true);
+    key(KEY_V, true);
+    key(KEY_V, false);
+    key(KEY_LEFTCTRL, false);
+    SleepMilliseconds(kPasteMilliseconds);
+    setClipboardText(kept);
+  }
+
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<Frames> frames_;
+  std::unique_ptr<wayland::Client> wlroots_;  // input where the portal gives none
+  std::unique_ptr<Desktop> x11_;              // XWayland; nothing when the session runs none
+  std::unique_ptr<wayland::Keymap> keymap_;   // what the user's layout types
+  std::vector<Stream> streams_;
+  std::mutex mutex_;
+  Point cursor_;
+  Point x11_pointer_{-1, -1};
+  Point devices_pointer_{-1, -1};
+  std::string clipboard_;
+  std::unique_ptr<evdev::InputDevices> devices_;
+  std::string devices_error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> OpenDesktop(const DesktopOptions& options, std::string* token, std::string* why_not) {
+  std::string ignored;
+  std::string& why = why_not ? *why_not : ignored;
+  Session::Options asked;
+  asked.restore_token = options.restore_token;
+  asked.answer_seconds = options.answer_seconds;
+  std::unique_ptr<Session> session = Session::Start(asked, &why);
+  if (!session) return nullptr;
+  std::unique_ptr<wayland::Client> wlroots;
+  if (!session->canPoint() || !session->canType()) {
+    std::string no_wlroots;
+    wlroots = wayland::Client::Open(options.wayland_display, &no_wlroots);
+    if (!wlroots || !wlroots->canPoint()) {
+      wlroots.reset();
+      why = "桌面门户没有给出键盘和鼠标（未允许远程控制）：键盘鼠标操作无效";
+    }
+  }
+  std::vector<uint32_t> nodes;
+  for (const Stream& stream : session->streams()) nodes.push_back(stream.node);
+  std::unique_ptr<Frames> frames = Frames::Open(session->pipewireFd(), nodes, &why);
+  if (!frames) return nullptr;
+  // Monitors without a size in the layout take their frames' size: wait
+  // for the first frame of each.
+  for (const Stream& stream : session->streams()) {
+    if (stream.sized) continue;
+    auto deadline = std::chrono::steady_clock::now() + kFirstFrame;
+    while (frames->frameSize(stream.node).width == 0 && std::chrono::steady_clock::now() < deadline) {
+      SleepMilliseconds(10);
+    }
+  }
+  if (token) *token = session->restoreToken();
+  std::unique_ptr<Desktop> x11;
+  if (options.x11_display && *options.x11_display) x11 = x11::OpenDesktop(options.x11_display);
+  return std::make_unique<PortalDesktop>(std::move(session), std::move(frames), std::move(wlroots), std::move(x11));
+}
+
+}  // namespace quillon::platform::portal

@@ -1,0 +1,325 @@
+"""The desktop portals in front of a real GNOME compositor: a headless
+mutter with a virtual monitor, PipeWire and WirePlumber, xdg-desktop-portal
+with only its GNOME backend, all on a private session bus of the test's
+own. The portal's dialog is answered through the accessibility bus as a
+person would: sharing gives the program's capture of the whole monitor,
+Cancel gives the refusal's message and no capture, and a bus without any
+portal gives its message at once. With remote interaction allowed,
+quillon-run clicks a found place of a native window (the Wayland probe,
+fullscreen), presses keys with Shift, types ASCII as keysyms and pastes
+the characters the keymap lacks through XWayland's clipboard."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import bmp
+import edb
+from sway import WaylandProbe, in_private_tmp, poll
+
+in_private_tmp() if __name__ == "__main__" else None
+PROBE = sys.argv.pop(1) if len(sys.argv) > 3 else "wayland_probe"
+RUN = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-run"
+SCREENSHOT = sys.argv.pop(1) if len(sys.argv) > 1 else "quillon-screenshot"
+
+TOOLS = ["mutter", "pipewire", "wireplumber", "dbus-daemon", "dbus-send",
+         "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"]
+WIDTH, HEIGHT = 1280, 1024
+# The probe shows a 320 x 200 noise picture at the monitor's origin; the
+# picture searched for is its 24 x 16 part at (70, 50).
+PICTURE_AT = (70, 50)
+PICTURE_SIZE = (24, 16)
+# The portal's dialog speaks the accessibility bus; the system's Python has
+# its bindings.
+ANSWER = r"""
+import sys, pyatspi
+def find(node, wanted):
+    if node is None: return None
+    if wanted(node): return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), wanted)
+        if found: return found
+def act(node, name):
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i) == name: return actions.doAction(i)
+app = find(pyatspi.Registry.getDesktop(0),
+           lambda n: n.getRoleName() == "application" and n.name == "xdg-desktop-portal-gnome")
+button = app and find(app, lambda n: n.getRoleName() == "push button" and sys.argv[1] in n.name)
+if not button: sys.exit(3)
+if sys.argv[1] == "Share":
+    switch = find(app, lambda n: n.getRoleName() == "check box" and n.name == "Allow remote interaction")
+    if switch and not switch.getState().contains(pyatspi.STATE_CHECKED): act(switch, "toggle")
+act(button, "click")
+"""
+
+# A headless mutter's seat has a keyboard only while some input device
+# exists, and each run's remote desktop session makes and ends its own: a
+# window would bind its keyboard only after the run's first keys went. This
+# session of mutter's own, held for the whole test, stands for the keyboard
+# a real seat has; it asks nobody. Its devices come with their first event:
+# it taps Shift, and writes the file named once it holds.
+SEAT = r"""
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+def call(path, interface, member, answer=None):
+    return bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, interface, member, None,
+                         answer and GLib.VariantType(answer), 0, 10000, None)
+path = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession", "(o)").unpack()[0]
+call(path, "org.gnome.Mutter.RemoteDesktop.Session", "Start")
+for pressed in (True, False):
+    bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop.Session",
+                  "NotifyKeyboardKeycode", GLib.Variant("(ub)", (42, pressed)), None, 0, 10000, None)
+open(sys.argv[1], "w").close()
+GLib.MainLoop().run()
+"""
+
+
+def skip_reason():
+    if os.geteuid() != 0:
+        return "a headless mutter needs root"
+    missing = [tool for tool in TOOLS if not shutil.which(tool) and not os.access(tool, os.X_OK)]
+    if missing:
+        return "not installed: %s" % ", ".join(missing)
+    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
+        return "not installed: python3-pyatspi"
+    return None
+
+
+class GnomeSession:
+    """Every service of the session, started in order, each waited for."""
+
+    def __init__(self, folder):
+        self.processes = []
+        self.folder = folder
+        runtime = os.path.join(folder, "run")
+        os.makedirs(runtime, mode=0o700)
+        portals = os.path.join(folder, "portals")
+        os.makedirs(portals)
+        shutil.copy("/usr/share/xdg-desktop-portal/portals/gnome.portal", portals)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        self.env.update(XDG_RUNTIME_DIR=runtime, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="GNOME",
+                        XDG_SESSION_TYPE="wayland", HOME=folder, GTK_A11Y="atspi")
+        try:
+            self.start_services(runtime)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start_services(self, runtime):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=self.env)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        self.start("pipewire")
+        self.wait_for_file(os.path.join(runtime, "pipewire-0"))
+        self.start("wireplumber")
+        # With XWayland: its clipboard is what the program pastes from.
+        # mutter wants the X sockets' folder open to all and sticky.
+        sockets = "/tmp/.X11-unix"
+        if not os.path.isdir(sockets):
+            os.mkdir(sockets)
+            os.chmod(sockets, 0o1777)
+        before = set(os.listdir(sockets))
+        self.start("mutter", "--headless", "--virtual-monitor", "%dx%d" % (WIDTH, HEIGHT), "--wayland")
+        self.wait_for_file(os.path.join(runtime, "wayland-0"))
+        self.wait_for_name("org.gnome.Mutter.ScreenCast")
+        self.env["WAYLAND_DISPLAY"] = "wayland-0"
+        held = os.path.join(self.folder, "seat-held")
+        self.start("/usr/bin/python3", "-c", SEAT, held)
+        self.wait_for_file(held)
+        self.x_display = ":" + poll(lambda: next(
+            (name[1:] for name in os.listdir(sockets) if name.startswith("X") and name not in before), None),
+            30, "mutter's XWayland")
+        # XWayland lets in who has mutter's cookie, as the session's programs do.
+        self.env["XAUTHORITY"] = os.path.join(runtime, poll(lambda: next(
+            (name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth.")), None),
+            30, "mutter's XWayland cookie"))
+        self.start("/usr/libexec/xdg-desktop-portal-gnome")
+        self.wait_for_name("org.freedesktop.impl.portal.desktop.gnome")
+        self.start("/usr/libexec/xdg-desktop-portal")
+        self.wait_for_name("org.freedesktop.portal.Desktop")
+
+    def start(self, *command):
+        with open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "wb") as log:
+            self.processes.append(subprocess.Popen(command, env=self.env, stdout=log, stderr=log))
+
+    def running(self):
+        """True while every service runs; RuntimeError with its log when one ended."""
+        for process in self.processes[1:]:
+            if process.poll() is not None:
+                name = os.path.basename(process.args[0])
+                with open(os.path.join(self.folder, name + ".log"), errors="replace") as f:
+                    raise RuntimeError("%s ended: %s" % (name, f.read()[-2000:]))
+        return True
+
+    def wait_for_file(self, path):
+        poll(lambda: self.running() and os.path.exists(path), 30, path)
+
+    def names(self):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                                capture_output=True, env=self.env, timeout=10)
+        return result.stdout.decode()
+
+    def wait_for_name(self, name):
+        poll(lambda: self.running() and '"%s"' % name in self.names(), 30, name)
+
+    def answer(self, button):
+        """Presses `button` of the portal's dialog once it shows."""
+        def pressed():
+            return subprocess.run(["/usr/bin/python3", "-c", ANSWER, button], env=self.env,
+                                  capture_output=True, timeout=30).returncode == 0
+        poll(pressed, 60, "the portal's dialog")
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def received(lines):
+    """The text the probe's key presses and pastes gave, in order; the keys
+    of a paste (with Control) give none."""
+    out = []
+    for line in lines:
+        if line.startswith("key press") and int(line.split("state=")[1].split()[0], 16) & 4 == 0:
+            code = int(line.split("char=U+")[1].split()[0], 16)
+            out.append(chr(code) if code else "")
+        elif line.startswith("paste bytes="):
+            out.append(bytes.fromhex(line.split("=", 1)[1]).decode())
+    return "".join(out)
+
+
+@unittest.skipIf(skip_reason(), skip_reason())
+class PortalDesktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.session = GnomeSession(cls.temp.name)
+        try:
+            scene = bmp.noise(3)
+            scene_path = os.path.join(cls.temp.name, "scene.bmp")
+            bmp.write(scene_path, 320, 200, scene)
+            px, py = PICTURE_AT
+            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+            cls.probe = WaylandProbe(PROBE, cls.session.env, "--fullscreen", "--picture", scene_path)
+        except BaseException:
+            cls.session.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.probe.stop()
+        cls.session.stop()
+        cls.temp.cleanup()
+
+    def run_rows(self, rows):
+        """Runs a project of `rows` with the portal's dialog answered;
+        the probe's lines printed since."""
+        folder = tempfile.mkdtemp(dir=self.temp.name)
+        edb.write_project(folder, rows)
+        os.makedirs(os.path.join(folder, "data"))
+        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
+            f.write(self.picture)
+        env = dict(self.session.env, DISPLAY=self.session.x_display, QUILLON_DESKTOP="portal", QUILLON_HOME=folder,
+                   QUILLON_PORTAL_ANSWER_SECONDS="60")
+        since = len(self.probe.lines)
+        process = subprocess.Popen([RUN, folder], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.session.answer("Share")
+            _, err = process.communicate(timeout=120)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.assertEqual(process.returncode, 0, err.decode(errors="replace"))
+        return since
+
+    def screenshot(self, env, answer=None):
+        home = tempfile.mkdtemp(dir=self.temp.name)
+        out = os.path.join(home, "shot.ppm")
+        env = dict(env, QUILLON_DESKTOP="portal", QUILLON_HOME=home, QUILLON_PORTAL_ANSWER_SECONDS="60")
+        process = subprocess.Popen([SCREENSHOT, out], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if answer:
+            self.session.answer(answer)
+        _, err = process.communicate(timeout=90)
+        picture = None
+        if os.path.exists(out):
+            with open(out, "rb") as f:
+                picture = f.read()
+        settings = os.path.join(home, "脚本配置.ini")
+        return process.returncode, err.decode(errors="replace"), picture, os.path.exists(settings)
+
+    def test_shared_monitor_is_captured(self):
+        code, err, picture, kept = self.screenshot(self.session.env, "Share")
+        self.assertEqual(code, 0, err)
+        header = picture.split(b"\n", 3)
+        self.assertEqual(header[1], b"%d %d" % (WIDTH, HEIGHT))
+        pixels = header[3]
+        self.assertEqual(len(pixels), WIDTH * HEIGHT * 3)
+        self.assertGreater(len(set(pixels[i:i + 3] for i in range(0, len(pixels), 3 * 997))), 4, "a blank capture")
+        # GNOME's remote desktop portal keeps no grant: nothing is stored.
+        self.assertFalse(kept)
+
+    def test_a_found_place_is_clicked(self):
+        px, py = PICTURE_AT
+        w, h = PICTURE_SIZE
+        since = self.run_rows([["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+                               ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
+        pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)
+        self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (px + w // 2, py + h - 1 - h // 2))
+
+    def test_keys_and_a_mixed_text_reach_a_native_window(self):
+        # ASCII goes as keysyms, Shift as a key; the Chinese characters are
+        # pasted (Ctrl+V) from the clipboard, which the probe reads.
+        text = "Hi, 中文 ok!"
+        since = self.run_rows([["", "鼠标移动", "400", "300"], ["", "鼠标动作", "", "", "右键", "单击"],
+                               ["", "键盘", "A键", "无", "单击"], ["", "键盘", "A键", "Shift", "单击"],
+                               ["", "变量赋值", "t", text], ["", "字符输入", "t"]])
+        expected = "aA" + text
+        self.probe.wait_for(lambda line: len(received(self.probe.lines[since:])) >= len(expected), 30, since)
+        self.assertEqual(received(self.probe.lines[since:]), expected, "\n".join(self.probe.lines[since:]))
+        self.assertIn("button press 3 at 400,300 code=273", self.probe.lines[since:])
+
+    def test_refusal_leaves_a_message_and_no_capture(self):
+        code, err, picture, _ = self.screenshot(self.session.env, "Cancel")
+        self.assertNotEqual(code, 0)
+        self.assertIn("用户拒绝", err)
+        self.assertIsNone(picture)
+
+    def test_without_a_portal_the_reason_comes_at_once(self):
+        # A bus that starts no service on demand, so no portal either.
+        config = os.path.join(self.temp.name, "bare-bus.conf")
+        with open(config, "w") as f:
+            f.write('<busconfig><type>session</type><listen>unix:tmpdir=%s</listen>'
+                    '<policy context="default"><allow send_destination="*"/><allow own="*"/></policy>'
+                    '</busconfig>' % self.temp.name)
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=self.session.env)
+        try:
+            env = dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().decode().strip())
+            started = time.monotonic()
+            code, err, picture, _ = self.screenshot(env)
+            self.assertNotEqual(code, 0)
+            self.assertIn("桌面门户", err)
+            self.assertIsNone(picture)
+            self.assertLess(time.monotonic() - started, 60)
+        finally:
+            bus.terminate()
+            bus.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
