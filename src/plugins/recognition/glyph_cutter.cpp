@@ -180,7 +180,8 @@ int32_t StrokeWidth(const std::vector<uint8_t>& across, const std::vector<uint8_
 // no part of a stroke, and bumps on a stroke's edge with it, alike in
 // samples and in what is read. Thinner fonts keep their one pixel
 // hairlines (the arcs of a serif "0"): only specks of at most two pixels
-// each way go. Fonts whose strokes are one pixel thin are left as they are.
+// each way go, and single pixels standing out of a stroke's edge. Fonts
+// whose strokes are one pixel thin are left as they are.
 void RemoveThinNoise(InkMap& map) {
   std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
   const int32_t stroke = StrokeWidth(across, down);
@@ -189,9 +190,31 @@ void RemoveThinNoise(InkMap& map) {
   across = Runs(map, false);
   down = Runs(map, true);
   const bool bold = stroke >= 4;
-  for (size_t i = 0; i < map.ink.size(); ++i) {
-    if (!map.ink[i]) continue;
-    if (bold ? std::min(across[i], down[i]) <= 1 : std::max(across[i], down[i]) <= 2) map.ink[i] = 0;
+  InkMap before = map;
+  auto ink = [&](int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < map.width && y < map.height &&
+           before.ink[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)] != 0;
+  };
+  // Ink in the three pixels next to (x, y) one step (dx, dy) away.
+  auto beside = [&](int32_t x, int32_t y, int32_t dx, int32_t dy) {
+    return ink(x + dx - dy, y + dy - dx) || ink(x + dx, y + dy) || ink(x + dx + dy, y + dy + dx);
+  };
+  for (int32_t y = 0; y < map.height; ++y) {
+    for (int32_t x = 0; x < map.width; ++x) {
+      size_t i = static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
+      if (!before.ink[i]) continue;
+      if (bold ? std::min(across[i], down[i]) <= 1 : std::max(across[i], down[i]) <= 2) {
+        map.ink[i] = 0;
+        continue;
+      }
+      if (bold) continue;
+      // A pixel standing out of the edge of a thin stroke (a speck that
+      // fell beside it) has ink on one side of it only; a hairline's pixels
+      // have it on both.
+      bool bump = (across[i] == 1 && beside(x, y, 0, -1) != beside(x, y, 0, 1)) ||
+                  (down[i] == 1 && beside(x, y, -1, 0) != beside(x, y, 1, 0));
+      if (bump) map.ink[i] = 0;
+    }
   }
 }
 
