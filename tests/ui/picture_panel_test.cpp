@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
+
 #include "support/gui_tests.h"
 #include "support/panel_rig.h"
 
@@ -64,8 +66,19 @@ class PicturePanelTest : public QObject, protected testing::PanelRig {
       // The frozen screen shows dimmed, with the hint until a drag begins.
       auto* hint = picker.findChild<QLabel*>("选区域提示");
       QVERIFY(hint && hint->isVisibleTo(&picker));
-      QColor frozen = ui::ToImage(context.pictures.frozen).pixelColor(450, 350);
-      QColor shown = picker.grab().toImage().pixelColor(450, 350);
+      // Compared where the frozen screen is bright: a window manager that
+      // has just started may show nothing yet where the bound window lies.
+      QImage frozen_image = ui::ToImage(context.pictures.frozen);
+      QImage shown_image = picker.grab().toImage();
+      QRect hint_area = hint->geometry().adjusted(-4, -4, 4, 4);
+      std::optional<QPoint> bright;
+      for (int y = 8; y < frozen_image.height() && !bright; y += 16) {
+        for (int x = 8; x < frozen_image.width() && !bright; x += 16) {
+          if (!hint_area.contains(x, y) && frozen_image.pixelColor(x, y).value() >= 64) bright = QPoint(x, y);
+        }
+      }
+      QVERIFY2(bright, "the frozen screen shows something");
+      QColor frozen = frozen_image.pixelColor(*bright), shown = shown_image.pixelColor(*bright);
       QVERIFY2(shown.value() < frozen.value(), qPrintable(QString("%1 %2").arg(shown.name(), frozen.name())));
       QProcess::execute("sh", {"-c", QString("xdotool ") + c.drag});
       QTRY_VERIFY2(picker.finished(), c.drag);
