@@ -1,9 +1,9 @@
 """quillon-run on a Wayland session (a headless sway of the test's own): the
 program's capture equals the compositor's own screenshot, "找图" finds a
-native window's picture in every mode, moves, clicks, keys and a long mixed
-Chinese text reach a native window intact, background rows reach an X
-window through XWayland and refuse a native one, and a key bound in the
-compositor to the control interface stops a run."""
+native window's picture in every mode, moves, clicks, the wheel, keys and a
+long mixed Chinese text reach a native window intact, background rows reach
+an X window through XWayland and refuse a native one, and keys bound in the
+compositor to the control interface start and stop runs."""
 
 import os
 import random
@@ -113,6 +113,7 @@ class WaylandDesktop(OnSway):
         # in pieces, each assigned and typed.
         rows = [["", "鼠标移动", "150", "170"], ["", "鼠标动作", "", "", "左键", "单击"],
                 ["", "相对移动", "5", "-7"], ["", "鼠标动作", "", "", "右键", "单击"],
+                ["", "鼠标动作", "", "", "中键", "上滚"], ["", "鼠标动作", "", "", "中键", "下滚"],
                 ["", "键盘", "A键", "无", "单击"], ["", "键盘", "A键", "Shift", "单击"]]
         for at in range(0, len(text), 80):
             rows += [["", "变量赋值", "t", text[at:at + 80]], ["", "字符输入", "t"]]
@@ -124,6 +125,9 @@ class WaylandDesktop(OnSway):
         lines = self.probe.lines[since:]
         self.assertIn("button press 1 at 150,170 code=272", lines)
         self.assertIn("button press 3 at 155,163 code=273", lines)
+        # The wheel away from the user and back, a notch each.
+        self.assertEqual([line for line in lines if line.startswith("axis vertical")],
+                         ["axis vertical -15.00", "axis vertical 15.00"])
 
     def test_background_rows_reach_an_x_window_and_refuse_a_native_one(self):
         x_probe = Probe(X11_PROBE, self.env, "--no-focus")
