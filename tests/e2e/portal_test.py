@@ -285,7 +285,12 @@ class PortalDesktop(unittest.TestCase):
         # ASCII goes as keysyms, Shift as a key; the Chinese characters are
         # pasted (Ctrl+V) from the clipboard, which the probe reads.
         text = "Hi, 中文 ok!"
-        since = self.run_rows([["", "鼠标移动", "400", "300"], ["", "鼠标动作", "", "", "右键", "单击"],
+        # mutter finds the window under the pointer again at its next frame:
+        # a click in the same frame as a move that brings the pointer onto
+        # the window (the portal's dialog has just left it) goes to the
+        # window the pointer left. A script waits a moment there, as this.
+        since = self.run_rows([["", "鼠标移动", "400", "300"], ["", "等待", "1000", "毫秒"],
+                               ["", "鼠标动作", "", "", "右键", "单击"],
                                ["", "键盘", "A键", "无", "单击"], ["", "键盘", "A键", "Shift", "单击"],
                                ["", "变量赋值", "t", text], ["", "字符输入", "t"]])
         expected = "aA" + text
