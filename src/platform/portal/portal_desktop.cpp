@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "core/text/encoding.h"
-#include "platform/evdev/evdev_input.h"
 #include "platform/linux_keys.h"
 #include "platform/null/null_desktop.h"
 #include "platform/portal/pipewire_frames.h"
 #include "platform/portal/portal_session.h"
+#include "platform/wayland/session_parts.h"
 #include "platform/wayland/wayland_client.h"
+#include "platform/wayland/wayland_desktop.h"
 #include "platform/wayland/wayland_keymap.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -28,20 +29,19 @@ namespace {
 constexpr const char* kNoHotkeys =
     "Wayland 下程序不能抢占全局热键：请在桌面设置里把 F5 等键绑定到 quillon ctl run / stop 等命令（见 README 的 "
     "Wayland 一节），或让程序读取输入设备";
-constexpr const char* kNoBackgroundInput = "Wayland 原生窗口不能后台操作，请用前台模式或在 XWayland 下运行目标程序";
 // How long the first capture waits for the stream's first frame.
 constexpr auto kFirstFrame = std::chrono::seconds(2);
 // How long the target gets to read the clipboard after the paste keys.
 constexpr int kPasteMilliseconds = 300;
 
-class PortalDesktop : public Desktop {
+class PortalDesktop : public wayland::SessionDesktop {
  public:
   PortalDesktop(std::unique_ptr<Session> session, std::unique_ptr<Frames> frames,
                 std::unique_ptr<wayland::Client> wlroots, std::unique_ptr<Desktop> x11)
-      : session_(std::move(session)),
+      : SessionDesktop(std::move(x11), kNoHotkeys),
+        session_(std::move(session)),
         frames_(std::move(frames)),
         wlroots_(std::move(wlroots)),
-        x11_(std::move(x11)),
         keymap_(wayland::Keymap::Make()) {
     // Monitors the portal placed nowhere stand side by side, right of the
     // others; their size is their frames' until they say.
@@ -62,20 +62,12 @@ class PortalDesktop : public Desktop {
       }
       streams_.push_back(stream);
     }
-    evdev::InputDevices::OpenResult devices = evdev::InputDevices::Open(layout());
-    devices_ = std::move(devices.devices);
-    devices_error_ = devices.error;
-    if (x11_) x11_pointer_ = x11_->cursorPos();
+    openDevices(layout());
   }
 
   Point cursorPos() override {
     std::lock_guard lock(mutex_);
-    if (x11_) {
-      if (Point seen = x11_->cursorPos(); seen != x11_pointer_) x11_pointer_ = cursor_ = seen;
-    }
-    if (devices_) {
-      if (Point moved = devices_->pointer(); moved != devices_pointer_) devices_pointer_ = cursor_ = moved;
-    }
+    if (std::optional<Point> moved = pointerMoved()) cursor_ = *moved;
     return cursor_;
   }
   void setCursorPos(int32_t x, int32_t y) override {
@@ -93,12 +85,8 @@ class PortalDesktop : public Desktop {
     x = std::clamp(x, target->where.left, target->where.right - 1);
     y = std::clamp(y, target->where.top, target->where.bottom - 1);
     cursor_ = {x, y};
-    if (devices_) devices_->setPointer(cursor_), devices_pointer_ = cursor_;
+    pointerPut(cursor_);
     if (!wlroots_) session_->pointerTo(target->node, x - target->where.left, y - target->where.top);
-  }
-  Size screenSize() override {
-    Rect box = layout();
-    return {box.right, box.bottom};
   }
 
   void mouseEvent(uint32_t flags, int32_t data) override {
@@ -156,56 +144,24 @@ class PortalDesktop : public Desktop {
   Point clientToScreen(WindowHandle window, Point point) override {
     return x11_ ? x11_->clientToScreen(window, point) : point;
   }
-  WindowHandle windowFromPoint(Point point) override { return x11_ ? x11_->windowFromPoint(point) : kNoWindow; }
   std::string windowText(WindowHandle window) override { return x11_ ? x11_->windowText(window) : std::string(); }
   std::string className(WindowHandle window) override { return x11_ ? x11_->className(window) : std::string(); }
-  WindowHandle desktopWindow() override { return x11_ ? x11_->desktopWindow() : kNoWindow; }
 
-  BmpImage captureScreen() override { return capture(layout()); }
-  BmpImage captureWindow(WindowHandle window) override {
-    std::optional<Rect> rect = windowRect(window);
-    return rect ? capture(*rect) : BmpImage();
-  }
-  BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override {
-    if ((bits != 0 && bits != 24) || width <= 0 || height <= 0) return {};
-    return capture({0, 0, width, height});
-  }
   BmpImage windowCaptureFallback(WindowHandle window) override {
     return x11_ ? x11_->windowCaptureFallback(window) : BmpImage();
   }
-  void prepareCapture() override { captureScreen(); }
 
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
     if (x11_) x11_->postMessage(window, message, wparam, lparam);
   }
   std::string backgroundRefusal(WindowHandle window) override {
-    return x11_ && x11_->isWindow(window) ? std::string() : kNoBackgroundInput;
+    return x11_ && x11_->isWindow(window) ? std::string() : wayland::kNoBackgroundInput;
   }
 
-  void pumpingWait(int ms) override { SleepMilliseconds(ms); }
-  bool registerHotkey(int id, VirtualKey vk, std::function<void(int)> fired) override {
-    return devices_ && devices_->registerHotkey(id, vk, std::move(fired));
-  }
-  std::string hotkeyRefusal() override { return devices_ ? std::string() : std::string(kNoHotkeys) + "；" + devices_error_; }
-  std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> sink) override {
-    return devices_ ? devices_->tap(std::move(sink)) : nullptr;
-  }
-  std::string tapRefusal() override { return devices_error_; }
-
-  std::string clipboardText() override {
-    if (x11_) return x11_->clipboardText();
-    std::lock_guard lock(mutex_);
-    return clipboard_;
-  }
-  void setClipboardText(std::string_view text) override {
-    if (x11_) return x11_->setClipboardText(text);
-    std::lock_guard lock(mutex_);
-    clipboard_ = text;
-  }
   bool connected() override { return session_->alive() && (!wlroots_ || wlroots_->alive()); }
 
  private:
-  Rect layout() {
+  Rect layout() override {
     std::optional<Rect> box;
     for (const Stream& stream : streams_) {
       const Rect& r = stream.where;
@@ -216,7 +172,7 @@ class PortalDesktop : public Desktop {
     return box.value_or(Rect{});
   }
 
-  BmpImage capture(Rect region) {
+  BmpImage capture(Rect region) override {
     int32_t width = region.right - region.left, height = region.bottom - region.top;
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return {};
     size_t stride = BmpStride(width, 24);
@@ -256,16 +212,10 @@ class PortalDesktop : public Desktop {
   std::unique_ptr<Session> session_;
   std::unique_ptr<Frames> frames_;
   std::unique_ptr<wayland::Client> wlroots_;  // input where the portal gives none
-  std::unique_ptr<Desktop> x11_;              // XWayland; nothing when the session runs none
   std::unique_ptr<wayland::Keymap> keymap_;   // what the user's layout types
   std::vector<Stream> streams_;
   std::mutex mutex_;
   Point cursor_;
-  Point x11_pointer_{-1, -1};
-  Point devices_pointer_{-1, -1};
-  std::string clipboard_;
-  std::unique_ptr<evdev::InputDevices> devices_;
-  std::string devices_error_;
 };
 
 }  // namespace

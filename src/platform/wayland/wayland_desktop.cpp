@@ -6,11 +6,8 @@
 
 #include <linux/input-event-codes.h>
 
-#include <mutex>
-
-#include "platform/evdev/evdev_input.h"
 #include "platform/linux_keys.h"
-#include "platform/null/null_desktop.h"
+#include "platform/wayland/session_parts.h"
 #include "platform/wayland/wayland_client.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -21,49 +18,20 @@ constexpr const char* kNoHotkeys =
     "Wayland 下程序不能抢占全局热键：请在合成器里把 F5 等键绑定到 quillon ctl run / stop 等命令（见 README 的 "
     "Wayland 一节），或让程序读取输入设备";
 
-class WaylandDesktop : public Desktop {
+class WaylandDesktop : public SessionDesktop {
  public:
   WaylandDesktop(std::unique_ptr<Client> client, std::unique_ptr<Desktop> x11)
-      : client_(std::move(client)), x11_(std::move(x11)) {
-    // The global keys and the recorder read the input devices, where the
-    // user may.
-    evdev::InputDevices::OpenResult devices = evdev::InputDevices::Open(client_->layout());
-    devices_ = std::move(devices.devices);
-    devices_error_ = devices.error;
-    // Only a change from here on says the user moved the pointer.
-    if (x11_) x11_pointer_ = x11_->cursorPos();
-    if (devices_) devices_pointer_ = devices_->pointer();
+      : SessionDesktop(std::move(x11), kNoHotkeys), client_(std::move(client)) {
+    openDevices(client_->layout());
   }
 
-  // Wayland tells no client where the pointer is. XWayland knows it while
-  // it is over an X window, and the input devices tell how the user moved
-  // it. What changed last wins: the pointer as XWayland or the devices saw
-  // it move, or where this desktop put it.
   Point cursorPos() override {
-    std::lock_guard lock(mutex_);
-    if (x11_) {
-      if (Point seen = x11_->cursorPos(); seen != x11_pointer_) {
-        x11_pointer_ = seen;
-        client_->setPointer(seen);
-        if (devices_) devices_->setPointer(seen);
-      }
-    }
-    if (devices_) {
-      if (Point moved = devices_->pointer(); moved != devices_pointer_) {
-        devices_pointer_ = moved;
-        client_->setPointer(moved);
-      }
-    }
+    if (std::optional<Point> moved = pointerMoved()) client_->setPointer(*moved);
     return client_->pointer();
   }
   void setCursorPos(int32_t x, int32_t y) override {
     client_->moveTo({x, y});
-    std::lock_guard lock(mutex_);
-    if (devices_) devices_pointer_ = client_->pointer(), devices_->setPointer(devices_pointer_);
-  }
-  Size screenSize() override {
-    Rect box = client_->layout();
-    return {box.right, box.bottom};
+    pointerPut(client_->pointer());
   }
 
   void mouseEvent(uint32_t flags, int32_t data) override {
@@ -96,7 +64,6 @@ class WaylandDesktop : public Desktop {
     if (IsNativeWindow(window) || !x11_) return point;
     return x11_->clientToScreen(window, point);
   }
-  WindowHandle windowFromPoint(Point point) override { return x11_ ? x11_->windowFromPoint(point) : kNoWindow; }
   std::string windowText(WindowHandle window) override {
     if (IsNativeWindow(window)) {
       std::optional<Client::Window> found = client_->window(window);
@@ -111,7 +78,6 @@ class WaylandDesktop : public Desktop {
     }
     return x11_ ? x11_->className(window) : std::string();
   }
-  WindowHandle desktopWindow() override { return x11_ ? x11_->desktopWindow() : kNoWindow; }
   std::vector<WindowHandle> listedWindows() override {
     std::vector<WindowHandle> handles;
     for (const Client::Window& window : client_->windows()) {
@@ -120,21 +86,10 @@ class WaylandDesktop : public Desktop {
     return handles;
   }
 
-  BmpImage captureScreen() override { return client_->capture(client_->layout()); }
-  BmpImage captureWindow(WindowHandle window) override {
-    std::optional<Rect> rect = windowRect(window);
-    if (!rect) return {};
-    return client_->capture(*rect);
-  }
-  BmpImage screenCaptureFallback(int32_t width, int32_t height, int bits) override {
-    if ((bits != 0 && bits != 24) || width <= 0 || height <= 0) return {};
-    return client_->capture({0, 0, width, height});
-  }
   BmpImage windowCaptureFallback(WindowHandle window) override {
     if (IsNativeWindow(window) || !x11_) return {};
     return x11_->windowCaptureFallback(window);
   }
-  void prepareCapture() override { captureScreen(); }
 
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
     // A native window takes no input from other programs: nothing is sent,
@@ -146,40 +101,14 @@ class WaylandDesktop : public Desktop {
     return IsNativeWindow(window) ? kNoBackgroundInput : std::string();
   }
 
-  void pumpingWait(int ms) override { SleepMilliseconds(ms); }
-  bool registerHotkey(int id, VirtualKey vk, std::function<void(int)> fired) override {
-    return devices_ && devices_->registerHotkey(id, vk, std::move(fired));
-  }
-  std::string hotkeyRefusal() override {
-    if (devices_) return {};
-    return std::string(kNoHotkeys) + "；" + devices_error_;
-  }
-  std::unique_ptr<InputTap> tapInput(std::function<void(const TappedInput&)> sink) override {
-    return devices_ ? devices_->tap(std::move(sink)) : nullptr;
-  }
-  std::string tapRefusal() override { return devices_error_; }
-
-  std::string clipboardText() override {
-    if (x11_) return x11_->clipboardText();
-    std::lock_guard lock(mutex_);
-    return clipboard_;
-  }
-  void setClipboardText(std::string_view text) override {
-    if (x11_) return x11_->setClipboardText(text);
-    std::lock_guard lock(mutex_);
-    clipboard_ = text;
-  }
   bool connected() override { return client_->alive(); }
+
+ protected:
+  Rect layout() override { return client_->layout(); }
+  BmpImage capture(Rect region) override { return client_->capture(region); }
 
  private:
   std::unique_ptr<Client> client_;
-  std::unique_ptr<Desktop> x11_;  // XWayland; nothing when the session runs none
-  std::mutex mutex_;
-  std::string clipboard_;  // without XWayland: kept inside the process
-  Point x11_pointer_{-1, -1};
-  std::unique_ptr<evdev::InputDevices> devices_;  // nothing where the devices cannot be read
-  std::string devices_error_;
-  Point devices_pointer_{-1, -1};
 };
 
 }  // namespace
