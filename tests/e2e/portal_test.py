@@ -276,7 +276,11 @@ class PortalDesktop(unittest.TestCase):
     def test_a_found_place_is_clicked(self):
         px, py = PICTURE_AT
         w, h = PICTURE_SIZE
-        since = self.run_rows([["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+        # The portal's dialog has just left the window: the pointer is moved
+        # onto it and given a moment (see below) before the click the find
+        # makes.
+        since = self.run_rows([["", "鼠标移动", "600", "500"], ["", "等待", "1000", "毫秒"],
+                               ["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
                                ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
         pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)
         self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (px + w // 2, py + h - 1 - h // 2))
