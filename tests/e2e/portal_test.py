@@ -179,6 +179,14 @@ class GnomeSession:
         poll(pressed, 60, "the portal's dialog")
 
     def stop(self):
+        # xdg-desktop-portal has the bus start the document portal, which
+        # mounts a file system in the runtime folder; once the bus is gone a
+        # mount left there cannot even be looked at, so it goes first.
+        documents = os.path.join(self.folder, "run", "doc")
+        with open("/proc/self/mounts") as mounts:
+            mounted = any(line.split()[1] == documents for line in mounts)
+        if mounted:
+            subprocess.run(["fusermount3", "-u", "-z", documents], capture_output=True, timeout=30)
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)

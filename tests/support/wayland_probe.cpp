@@ -37,6 +37,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
@@ -82,6 +83,7 @@ struct Probe {
   xkb_keymap* keymap = nullptr;
   xkb_state* keys = nullptr;  // the keymap's state: modifiers in effect
 
+  std::vector<wl_buffer*> buffers;  // given to the compositor, not yet released
   std::vector<uint32_t> picture;
   int picture_width = 0, picture_height = 0;
   int default_width = 400, default_height = 300;
@@ -107,7 +109,11 @@ uint32_t Pattern(int x, int y) {
   return red << 16 | green << 8 | blue;
 }
 
-void BufferReleased(void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); }
+void BufferReleased(void* data, wl_buffer* buffer) {
+  auto& live = static_cast<Probe*>(data)->buffers;
+  live.erase(std::remove(live.begin(), live.end(), buffer), live.end());
+  wl_buffer_destroy(buffer);
+}
 const wl_buffer_listener kBufferListener = {BufferReleased};
 
 // A buffer of the window's size with the picture over the pattern; the
@@ -142,7 +148,8 @@ wl_buffer* Paint(Probe& p) {
       wl_shm_pool_create_buffer(pool, 0, p.width, p.height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
-  wl_buffer_add_listener(buffer, &kBufferListener, nullptr);
+  wl_buffer_add_listener(buffer, &kBufferListener, &p);
+  p.buffers.push_back(buffer);
   return buffer;
 }
 
@@ -428,6 +435,28 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
+// Everything the probe holds, given back before it ends, so that a leak check
+// of the probe reports nothing of its own.
+void Release(Probe& p, wl_registry* registry) {
+  if (p.selection) wl_data_offer_destroy(p.selection);
+  if (p.data_device) wl_data_device_destroy(p.data_device);
+  if (p.keyboard) wl_keyboard_destroy(p.keyboard);
+  if (p.pointer) wl_pointer_destroy(p.pointer);
+  for (wl_buffer* buffer : p.buffers) wl_buffer_destroy(buffer);
+  if (p.toplevel) xdg_toplevel_destroy(p.toplevel);
+  if (p.shell_surface) xdg_surface_destroy(p.shell_surface);
+  if (p.surface) wl_surface_destroy(p.surface);
+  if (p.data_manager) wl_data_device_manager_destroy(p.data_manager);
+  if (p.seat) wl_seat_destroy(p.seat);
+  if (p.wm_base) xdg_wm_base_destroy(p.wm_base);
+  if (p.shm) wl_shm_destroy(p.shm);
+  if (p.compositor) wl_compositor_destroy(p.compositor);
+  if (registry) wl_registry_destroy(registry);
+  xkb_state_unref(p.keys);
+  xkb_keymap_unref(p.keymap);
+  xkb_context_unref(p.xkb);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,6 +496,8 @@ int main(int argc, char** argv) {
   wl_registry_add_listener(registry, &kRegistryListener, &p);
   if (wl_display_roundtrip(p.display) < 0 || !p.compositor || !p.shm || !p.wm_base || !p.xkb) {
     std::fprintf(stderr, "wayland_probe: the compositor lacks wl_compositor, wl_shm or xdg_wm_base\n");
+    Release(p, registry);
+    wl_display_disconnect(p.display);
     return 1;
   }
 
@@ -487,6 +518,7 @@ int main(int argc, char** argv) {
   wl_surface_commit(p.surface);
 
   probe::Run(p.display, signals, &p.closed);
+  Release(p, registry);
   wl_display_disconnect(p.display);
   return 0;
 }
