@@ -1,13 +1,16 @@
 """The desktop portals in front of a real GNOME compositor: a headless
-mutter with a virtual monitor, PipeWire and WirePlumber, xdg-desktop-portal
-with only its GNOME backend, all on a private session bus of the test's
-own. The portal's dialog is answered through the accessibility bus as a
-person would: sharing gives the program's capture of the whole monitor,
-Cancel gives the refusal's message and no capture, and a bus without any
-portal gives its message at once. With remote interaction allowed,
-quillon-run clicks a found place of a native window (the Wayland probe,
-fullscreen), presses keys with Shift, types ASCII as keysyms and pastes
-the characters the keymap lacks through XWayland's clipboard."""
+mutter with two virtual monitors side by side, the second at scale 2 in
+logical layout, PipeWire and WirePlumber, xdg-desktop-portal with only its
+GNOME backend, all on a private session bus of the test's own. The
+portal's dialog is answered through the accessibility bus as a person
+would: sharing both monitors gives the program's capture of the whole
+layout, each monitor's window exactly where the layout has it; Cancel gives
+the refusal's message and no capture, and a bus without any portal gives
+its message at once. With remote interaction allowed, quillon-run clicks
+found places of native windows (the Wayland probe, fullscreen on each
+monitor, drawn at the monitor's scale), presses keys with Shift, types
+ASCII as keysyms and pastes the characters the keymap lacks through
+XWayland's clipboard."""
 
 import os
 import shutil
@@ -29,9 +32,13 @@ SCREENSHOT = sys.argv.pop(1) if len(sys.argv) > 1 else "quillon-screenshot"
 
 TOOLS = ["mutter", "pipewire", "wireplumber", "dbus-daemon", "dbus-send",
          "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"]
-WIDTH, HEIGHT = 1280, 1024
-# The probe shows a 320 x 200 noise picture at the monitor's origin; the
-# picture searched for is its 24 x 16 part at (70, 50).
+# Each monitor: its mode, its scale, and so its size in the layout; the
+# second stands right of the first.
+MONITORS = ((1280, 1024, 1), (1920, 1200, 2))
+WIDTH, HEIGHT = 1280 + 1920 // 2, 1024
+SECOND_LEFT = 1280
+# A probe on each monitor shows a 320 x 200 noise picture at the monitor's
+# origin; the picture searched for is its 24 x 16 part at (70, 50).
 PICTURE_AT = (70, 50)
 PICTURE_SIZE = (24, 16)
 # The portal's dialog speaks the accessibility bus; the system's Python has
@@ -55,6 +62,11 @@ if not button: sys.exit(3)
 if sys.argv[1] == "Share":
     switch = find(app, lambda n: n.getRoleName() == "check box" and n.name == "Allow remote interaction")
     if switch and not switch.getState().contains(pyatspi.STATE_CHECKED): act(switch, "toggle")
+    # With several monitors the dialog lists them: every one is chosen.
+    monitors = find(app, lambda n: n.getRoleName() == "list" and n.childCount and
+                    n.getChildAtIndex(0).name != "Allow remote interaction")
+    if monitors:
+        for i in range(monitors.childCount): monitors.querySelection().selectChild(i)
 act(button, "click")
 """
 
@@ -81,6 +93,25 @@ GLib.MainLoop().run()
 """
 
 
+# Puts the virtual monitors side by side at their scales, as a user would
+# in the display settings.
+LAYOUT = r"""
+import ast, sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+def call(member, arguments=None):
+    return bus.call_sync("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                         "org.gnome.Mutter.DisplayConfig", member, arguments, None, 0, 10000, None)
+serial, monitors = call("GetCurrentState").unpack()[:2]
+layout, left = [], 0
+for (width, height, scale), monitor in zip(ast.literal_eval(sys.argv[1]), monitors):
+    mode = next(m[0] for m in monitor[1] if (m[1], m[2]) == (width, height))
+    layout.append((left, 0, float(scale), 0, not layout, [(monitor[0][0], mode, {})]))
+    left += width // scale
+call("ApplyMonitorsConfig", GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})", (serial, 1, layout, {})))
+"""
+
+
 def skip_reason():
     if os.geteuid() != 0:
         return "a headless mutter needs root"
@@ -95,8 +126,9 @@ def skip_reason():
 class GnomeSession:
     """Every service of the session, started in order, each waited for."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, monitors=MONITORS):
         self.processes = []
+        self.monitors = monitors
         self.folder = folder
         runtime = os.path.join(folder, "run")
         os.makedirs(runtime, mode=0o700)
@@ -106,6 +138,13 @@ class GnomeSession:
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         self.env.update(XDG_RUNTIME_DIR=runtime, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="GNOME",
                         XDG_SESSION_TYPE="wayland", HOME=folder, GTK_A11Y="atspi")
+        # Fractions of a layout pixel need mutter's logical layout, one of
+        # its settings; they come from a file of the session's own.
+        settings = os.path.join(folder, ".config", "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write("[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n")
+        self.env["GSETTINGS_BACKEND"] = "keyfile"
         try:
             self.start_services(runtime)
         except BaseException:
@@ -127,9 +166,12 @@ class GnomeSession:
             os.mkdir(sockets)
             os.chmod(sockets, 0o1777)
         before = set(os.listdir(sockets))
-        self.start("mutter", "--headless", "--virtual-monitor", "%dx%d" % (WIDTH, HEIGHT), "--wayland")
+        self.start("mutter", "--headless", "--wayland",
+                   *("--virtual-monitor=%dx%d" % (width, height) for width, height, _ in self.monitors))
         self.wait_for_file(os.path.join(runtime, "wayland-0"))
         self.wait_for_name("org.gnome.Mutter.ScreenCast")
+        self.wait_for_name("org.gnome.Mutter.DisplayConfig")
+        subprocess.run(["/usr/bin/python3", "-c", LAYOUT, repr(self.monitors)], env=self.env, check=True, timeout=30)
         self.env["WAYLAND_DISPLAY"] = "wayland-0"
         held = os.path.join(self.folder, "seat-held")
         self.start("/usr/bin/python3", "-c", SEAT, held)
@@ -217,19 +259,25 @@ class PortalDesktop(unittest.TestCase):
         cls.temp = tempfile.TemporaryDirectory()
         cls.session = GnomeSession(cls.temp.name)
         try:
-            scene = bmp.noise(3)
-            scene_path = os.path.join(cls.temp.name, "scene.bmp")
-            bmp.write(scene_path, 320, 200, scene)
+            cls.scenes, cls.pictures, cls.probes = [], [], []
             px, py = PICTURE_AT
-            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
-            cls.probe = WaylandProbe(PROBE, cls.session.env, "--fullscreen", "--picture", scene_path)
+            for n, (_, _, scale) in enumerate(MONITORS):
+                scene = bmp.noise(3 + n)
+                scene_path = os.path.join(cls.temp.name, "scene%d.bmp" % n)
+                bmp.write(scene_path, 320, 200, scene)
+                cls.scenes.append(scene)
+                cls.pictures.append(bmp.encode(*PICTURE_SIZE, lambda x, y, scene=scene: scene(x + px, y + py)))
+                cls.probes.append(WaylandProbe(PROBE, cls.session.env, "--output", str(n), "--scale", str(scale),
+                                               "--picture", scene_path, "--app-id", "probe%d" % n))
+            cls.probe = cls.probes[0]
         except BaseException:
-            cls.session.stop()
+            cls.tearDownClass()
             raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.probe.stop()
+        for probe in getattr(cls, "probes", []):
+            probe.stop()
         cls.session.stop()
         cls.temp.cleanup()
 
@@ -239,11 +287,12 @@ class PortalDesktop(unittest.TestCase):
         folder = tempfile.mkdtemp(dir=self.temp.name)
         edb.write_project(folder, rows)
         os.makedirs(os.path.join(folder, "data"))
-        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
-            f.write(self.picture)
+        for n, picture in enumerate(self.pictures):
+            with open(os.path.join(folder, "data", "p%d.bmp" % n), "wb") as f:
+                f.write(picture)
         env = dict(self.session.env, DISPLAY=self.session.x_display, QUILLON_DESKTOP="portal", QUILLON_HOME=folder,
                    QUILLON_PORTAL_ANSWER_SECONDS="60")
-        since = len(self.probe.lines)
+        since = [len(probe.lines) for probe in self.probes]
         process = subprocess.Popen([RUN, folder], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             self.session.answer("Share")
@@ -270,14 +319,20 @@ class PortalDesktop(unittest.TestCase):
         settings = os.path.join(home, "脚本配置.ini")
         return process.returncode, err.decode(errors="replace"), picture, os.path.exists(settings)
 
-    def test_shared_monitor_is_captured(self):
+    def test_shared_monitors_are_captured_as_laid_out(self):
         code, err, picture, kept = self.screenshot(self.session.env, "Share")
         self.assertEqual(code, 0, err)
         header = picture.split(b"\n", 3)
         self.assertEqual(header[1], b"%d %d" % (WIDTH, HEIGHT))
         pixels = header[3]
         self.assertEqual(len(pixels), WIDTH * HEIGHT * 3)
-        self.assertGreater(len(set(pixels[i:i + 3] for i in range(0, len(pixels), 3 * 997))), 4, "a blank capture")
+        # Each probe's picture, pixel for pixel, at its monitor's place;
+        # the scaled monitor's frames shrunk to its size in the layout.
+        for left, scene in zip((0, SECOND_LEFT), self.scenes):
+            for y in range(0, 200, 7):
+                for x in range(0, 320, 3):
+                    at = ((y * WIDTH) + left + x) * 3
+                    self.assertEqual(tuple(pixels[at:at + 3]), scene(x, y), "at %d,%d" % (left + x, y))
         # GNOME's remote desktop portal keeps no grant: nothing is stored.
         self.assertFalse(kept)
 
@@ -287,11 +342,14 @@ class PortalDesktop(unittest.TestCase):
         # The portal's dialog has just left the window: the pointer is moved
         # onto it and given a moment (see below) before the click the find
         # makes.
-        since = self.run_rows([["", "鼠标移动", "600", "500"], ["", "等待", "1000", "毫秒"],
-                               ["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
-                               ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
-        pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)
-        self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (px + w // 2, py + h - 1 - h // 2))
+        expected = "button press 1 at %d,%d code=272" % (px + w // 2, py + h - 1 - h // 2)
+        for n, left in enumerate((0, SECOND_LEFT)):
+            since = self.run_rows([["", "鼠标移动", str(left + 600 // (n + 1)), "500"], ["", "等待", "1000", "毫秒"],
+                                   ["", "找图", "p%d.bmp" % n, "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+                                   ["", "跳到书签", "end"], ["miss"], ["", "变量赋值", "missed", "1"], ["end"]])
+            probe = self.probes[n]
+            pressed = probe.wait_for(lambda line: line.startswith("button press"), 30, since[n])
+            self.assertEqual(pressed, expected, "on monitor %d" % n)
 
     def test_keys_and_a_mixed_text_reach_a_native_window(self):
         # ASCII goes as keysyms, Shift as a key; the Chinese characters are
@@ -306,6 +364,7 @@ class PortalDesktop(unittest.TestCase):
                                ["", "键盘", "A键", "无", "单击"], ["", "键盘", "A键", "Shift", "单击"],
                                ["", "变量赋值", "t", text], ["", "字符输入", "t"]])
         expected = "aA" + text
+        since = since[0]
         self.probe.wait_for(lambda line: len(received(self.probe.lines[since:])) >= len(expected), 30, since)
         self.assertEqual(received(self.probe.lines[since:]), expected, "\n".join(self.probe.lines[since:]))
         self.assertIn("button press 3 at 400,300 code=273", self.probe.lines[since:])

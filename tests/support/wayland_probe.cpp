@@ -2,13 +2,18 @@
 // with a known picture and prints, one line each, the input events that
 // reach it, so a test can see exactly what a real Wayland client receives.
 //
-//   wayland_probe [--app-id ID] [--title TEXT] [--picture FILE.bmp] [--size W,H] [--fullscreen] [--slow]
+//   wayland_probe [--app-id ID] [--title TEXT] [--picture FILE.bmp] [--size W,H] [--fullscreen]
+//                 [--output N] [--scale S] [--slow]
 //
 // The window is as large as the compositor asks, else as the picture, else
 // --size (400,300). The picture lies at its top left, over the built-in
 // pattern: red x % 256, green y % 256, blue (x / 256 * 40 + y / 256 * 80) % 256.
 // With --fullscreen the window asks to cover its output, which puts the
-// picture at the output's top left. With --slow it reads its keys late, as a
+// picture at the output's top left; --output N asks for the Nth output the
+// compositor announced (from 0). With --scale S the buffers have S x S pixels
+// for each of the window's, each the same colour, as for an output of that
+// scale: a capture of the output's pixels shrunk by S shows the picture
+// exactly. With --slow it reads its keys late, as a
 // busy program does: it rests 20 ms after each keymap and every 50th key, so
 // keys and keymaps sent meanwhile wait in its queue.
 //
@@ -42,6 +47,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -78,6 +84,9 @@ struct Probe {
   wl_data_device_manager* data_manager = nullptr;
   wl_data_device* data_device = nullptr;
   wl_data_offer* selection = nullptr;  // the clipboard as offered to this client
+  std::vector<wl_output*> outputs;     // in the order the compositor announced them
+  int fullscreen_output = -1;          // which of them to fill, or -1: the compositor's choice
+  int scale = 1;                       // buffer pixels per surface pixel, each repeated
 
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
@@ -119,7 +128,8 @@ const wl_buffer_listener kBufferListener = {BufferReleased};
 // A buffer of the window's size with the picture over the pattern; the
 // compositor keeps its own mapping, and the buffer goes once it is released.
 wl_buffer* Paint(Probe& p) {
-  size_t stride = static_cast<size_t>(p.width) * 4, size = stride * static_cast<size_t>(p.height);
+  int width = p.width * p.scale, height = p.height * p.scale;
+  size_t stride = static_cast<size_t>(width) * 4, size = stride * static_cast<size_t>(height);
   int fd = memfd_create("quillon-probe", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) < 0) {
     std::perror("wayland_probe: shared memory");
@@ -133,19 +143,21 @@ wl_buffer* Paint(Probe& p) {
     return nullptr;
   }
   auto* pixels = static_cast<uint32_t*>(memory);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      int x = column / p.scale, y = row / p.scale;
       uint32_t pixel = x < p.picture_width && y < p.picture_height
                            ? p.picture[static_cast<size_t>(y) * static_cast<size_t>(p.picture_width) +
                                        static_cast<size_t>(x)]
                            : Pattern(x, y);
-      pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] = 0xFF000000u | pixel;
+      pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] =
+          0xFF000000u | pixel;
     }
   }
   munmap(memory, size);
   wl_shm_pool* pool = wl_shm_create_pool(p.shm, fd, static_cast<int32_t>(size));
   wl_buffer* buffer =
-      wl_shm_pool_create_buffer(pool, 0, p.width, p.height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+      wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   wl_buffer_add_listener(buffer, &kBufferListener, &p);
@@ -209,8 +221,9 @@ void SurfaceConfigure(void* data, xdg_surface* shell_surface, uint32_t serial) {
       p.closed = true;
       return;
     }
+    wl_surface_set_buffer_scale(p.surface, p.scale);
     wl_surface_attach(p.surface, buffer, 0, 0);
-    wl_surface_damage_buffer(p.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(p.surface, 0, 0, width * p.scale, height * p.scale);
   }
   p.shown_fullscreen = p.asked_fullscreen;
   if (!p.ready) wl_callback_add_listener(wl_surface_frame(p.surface), &kFrameListener, &p);
@@ -428,6 +441,8 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     p.seat_version = version < 7 ? version : 7;
     p.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 7));
     wl_seat_add_listener(p.seat, &kSeatListener, &p);
+  } else if (!std::strcmp(interface, wl_output_interface.name)) {
+    p.outputs.push_back(static_cast<wl_output*>(bind(&wl_output_interface, 1)));
   } else if (!std::strcmp(interface, wl_data_device_manager_interface.name)) {
     p.data_manager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
   }
@@ -451,6 +466,7 @@ void Release(Probe& p, wl_registry* registry) {
   if (p.wm_base) xdg_wm_base_destroy(p.wm_base);
   if (p.shm) wl_shm_destroy(p.shm);
   if (p.compositor) wl_compositor_destroy(p.compositor);
+  for (wl_output* output : p.outputs) wl_output_destroy(output);
   if (registry) wl_registry_destroy(registry);
   xkb_state_unref(p.keys);
   xkb_keymap_unref(p.keymap);
@@ -467,6 +483,17 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--title") && i + 1 < argc) title = argv[++i];
     else if (!std::strcmp(argv[i], "--fullscreen")) p.want_fullscreen = true;
     else if (!std::strcmp(argv[i], "--slow")) p.slow = true;
+    else if (!std::strcmp(argv[i], "--output") && i + 1 < argc) {
+      // Fullscreen on the output with this index, counted from 0.
+      p.want_fullscreen = true;
+      p.fullscreen_output = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+      p.scale = std::atoi(argv[++i]);
+      if (p.scale < 1 || p.scale > 4) {
+        std::fprintf(stderr, "wayland_probe: --scale wants 1 to 4\n");
+        return 2;
+      }
+    }
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d", &p.default_width, &p.default_height) != 2 || p.default_width <= 0 ||
           p.default_height <= 0 || p.default_width > 16384 || p.default_height > 16384) {
@@ -514,7 +541,14 @@ int main(int argc, char** argv) {
   xdg_toplevel_add_listener(p.toplevel, &kToplevelListener, &p);
   xdg_toplevel_set_app_id(p.toplevel, app_id.c_str());
   xdg_toplevel_set_title(p.toplevel, title.c_str());
-  if (p.want_fullscreen) xdg_toplevel_set_fullscreen(p.toplevel, nullptr);
+  if (p.fullscreen_output >= static_cast<int>(p.outputs.size())) {
+    std::fprintf(stderr, "wayland_probe: the compositor has no output %d\n", p.fullscreen_output);
+    Release(p, registry);
+    wl_display_disconnect(p.display);
+    return 1;
+  }
+  if (p.want_fullscreen)
+    xdg_toplevel_set_fullscreen(p.toplevel, p.fullscreen_output >= 0 ? p.outputs[p.fullscreen_output] : nullptr);
   wl_surface_commit(p.surface);
 
   probe::Run(p.display, signals, &p.closed);

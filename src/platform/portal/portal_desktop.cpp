@@ -86,7 +86,17 @@ class PortalDesktop : public wayland::SessionDesktop {
     y = std::clamp(y, target->where.top, target->where.bottom - 1);
     cursor_ = {x, y};
     pointerPut(cursor_);
-    if (!wlroots_) session_->pointerTo(target->node, x - target->where.left, y - target->where.top);
+    if (wlroots_) return;
+    double stream_x = x - target->where.left, stream_y = y - target->where.top;
+    if (session_->pointsInFramePixels()) {
+      // A scaled monitor's frames have more pixels than its place in the
+      // layout; a tenth of a layout pixel keeps rounding on the right one.
+      Size pixels = frames_->frameSize(target->node);
+      int32_t width = target->where.right - target->where.left, height = target->where.bottom - target->where.top;
+      if (pixels.width > 0 && pixels.width != width) stream_x = (stream_x + 0.1) * pixels.width / width;
+      if (pixels.height > 0 && pixels.height != height) stream_y = (stream_y + 0.1) * pixels.height / height;
+    }
+    session_->pointerTo(target->node, stream_x, stream_y);
   }
 
   void mouseEvent(uint32_t flags, int32_t data) override {

@@ -165,6 +165,7 @@ struct Session::State {
   std::string sender;  // our unique name as the portal's object paths spell it
   std::string session;
   bool remote = false;  // a remote desktop session, with input
+  bool frame_pixels = false;
   uint32_t devices = 0;
   std::vector<Stream> streams;
   std::string restore_token;
@@ -350,6 +351,10 @@ std::unique_ptr<Session> Session::Start(const Options& options, std::string* why
     return nullptr;
   }
   dbus_connection_set_exit_on_disconnect(state->bus, false);
+  // GNOME's portal hands the pointer calls to mutter, which reads a
+  // stream's coordinates as pixels of its frames; others read them in the
+  // layout's units, as the portal's documentation has it.
+  state->frame_pixels = dbus_bus_name_has_owner(state->bus, "org.gnome.Mutter.RemoteDesktop", nullptr);
   std::string unique = dbus_bus_get_unique_name(state->bus);
   for (char c : unique.substr(unique.empty() ? 0 : 1)) state->sender += c == '.' ? '_' : c;
 
@@ -435,6 +440,7 @@ const std::string& Session::restoreToken() const { return state_->restore_token;
 bool Session::canPoint() const { return state_->remote && (state_->devices & kPointer); }
 bool Session::canType() const { return state_->remote && (state_->devices & kKeyboard); }
 bool Session::alive() const { return !state_->closed; }
+bool Session::pointsInFramePixels() const { return state_->frame_pixels; }
 
 void Session::pointerTo(uint32_t node, double x, double y) {
   state_->notify("NotifyPointerMotionAbsolute", {}, DBUS_TYPE_UINT32, &node, DBUS_TYPE_DOUBLE, &x, DBUS_TYPE_DOUBLE, &y,

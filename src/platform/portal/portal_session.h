@@ -10,8 +10,7 @@
 namespace quillon::platform::portal {
 
 // One monitor the user shared: its PipeWire node, and where it lies in the
-// compositor's layout (its size in the coordinates the pointer calls take;
-// a scaled monitor's frames may have more pixels). `placed` is false when
+// compositor's layout (a scaled monitor's frames may have more pixels). `placed` is false when
 // the portal told no position: the caller places it.
 struct Stream {
   uint32_t node = 0;
@@ -22,8 +21,9 @@ struct Stream {
 
 // The desktop portals' screen cast, with the remote desktop's pointer and
 // keyboard where the portal has them, granted once by the user. The
-// conversation runs on the session bus at $DBUS_SESSION_BUS_ADDRESS; the
-// input calls are sent without waiting for their answers, in order.
+// conversation runs on the session bus at $DBUS_SESSION_BUS_ADDRESS; each
+// input call waits for the portal's answer before the next goes, as calls
+// sent ahead reached the compositor out of order.
 class Session {
  public:
   struct Options {
@@ -53,6 +53,9 @@ class Session {
   // False once the portal closed the session (the user revoked it).
   bool alive() const;
 
+  // True where the pointer calls count a stream's frame pixels rather
+  // than its size in the layout (mutter does, on a scaled monitor).
+  bool pointsInFramePixels() const;
   // Pointer at (x, y) in `stream`'s coordinates.
   void pointerTo(uint32_t node, double x, double y);
   // Linux button codes (BTN_LEFT ...).
