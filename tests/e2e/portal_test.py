@@ -126,7 +126,7 @@ def skip_reason():
 class GnomeSession:
     """Every service of the session, started in order, each waited for."""
 
-    def __init__(self, folder, monitors=MONITORS):
+    def __init__(self, folder, monitors=MONITORS, remote_desktop=True):
         self.processes = []
         self.monitors = monitors
         self.folder = folder
@@ -134,7 +134,13 @@ class GnomeSession:
         os.makedirs(runtime, mode=0o700)
         portals = os.path.join(folder, "portals")
         os.makedirs(portals)
-        shutil.copy("/usr/share/xdg-desktop-portal/portals/gnome.portal", portals)
+        with open("/usr/share/xdg-desktop-portal/portals/gnome.portal") as f:
+            description = f.read()
+        if not remote_desktop:
+            # As the wlroots compositors' portal: a screen cast, no remote desktop.
+            description = description.replace("org.freedesktop.impl.portal.RemoteDesktop;", "")
+        with open(os.path.join(portals, "gnome.portal"), "w") as f:
+            f.write(description)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
         self.env.update(XDG_RUNTIME_DIR=runtime, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="GNOME",
                         XDG_SESSION_TYPE="wayland", HOME=folder, GTK_A11Y="atspi")
@@ -316,11 +322,10 @@ class PortalDesktop(unittest.TestCase):
         if os.path.exists(out):
             with open(out, "rb") as f:
                 picture = f.read()
-        settings = os.path.join(home, "脚本配置.ini")
-        return process.returncode, err.decode(errors="replace"), picture, os.path.exists(settings)
+        return process.returncode, err.decode(errors="replace"), picture
 
     def test_shared_monitors_are_captured_as_laid_out(self):
-        code, err, picture, kept = self.screenshot(self.session.env, "Share")
+        code, err, picture = self.screenshot(self.session.env, "Share")
         self.assertEqual(code, 0, err)
         header = picture.split(b"\n", 3)
         self.assertEqual(header[1], b"%d %d" % (WIDTH, HEIGHT))
@@ -333,8 +338,6 @@ class PortalDesktop(unittest.TestCase):
                 for x in range(0, 320, 3):
                     at = ((y * WIDTH) + left + x) * 3
                     self.assertEqual(tuple(pixels[at:at + 3]), scene(x, y), "at %d,%d" % (left + x, y))
-        # GNOME's remote desktop portal keeps no grant: nothing is stored.
-        self.assertFalse(kept)
 
     def test_a_found_place_is_clicked(self):
         px, py = PICTURE_AT
@@ -370,7 +373,7 @@ class PortalDesktop(unittest.TestCase):
         self.assertIn("button press 3 at 400,300 code=273", self.probe.lines[since:])
 
     def test_refusal_leaves_a_message_and_no_capture(self):
-        code, err, picture, _ = self.screenshot(self.session.env, "Cancel")
+        code, err, picture = self.screenshot(self.session.env, "Cancel")
         self.assertNotEqual(code, 0)
         self.assertIn("用户拒绝", err)
         self.assertIsNone(picture)
@@ -387,7 +390,7 @@ class PortalDesktop(unittest.TestCase):
         try:
             env = dict(self.session.env, DBUS_SESSION_BUS_ADDRESS=bus.stdout.readline().decode().strip())
             started = time.monotonic()
-            code, err, picture, _ = self.screenshot(env)
+            code, err, picture = self.screenshot(env)
             self.assertNotEqual(code, 0)
             self.assertIn("桌面门户", err)
             self.assertIsNone(picture)
@@ -395,6 +398,76 @@ class PortalDesktop(unittest.TestCase):
         finally:
             bus.terminate()
             bus.wait(timeout=10)
+
+
+@unittest.skipIf(skip_reason(), skip_reason())
+class ScreenCastOnly(unittest.TestCase):
+    """A portal with a screen cast and no remote desktop keeps the user's
+    grant: the first run asks, the next one finds the screen without a
+    dialog and keeps the grant the portal handed back."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.session = GnomeSession(cls.temp.name, monitors=((1024, 768, 1),), remote_desktop=False)
+        try:
+            scene = bmp.noise(9)
+            scene_path = os.path.join(cls.temp.name, "scene.bmp")
+            bmp.write(scene_path, 320, 200, scene)
+            px, py = PICTURE_AT
+            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+            cls.probe = WaylandProbe(PROBE, cls.session.env, "--fullscreen", "--picture", scene_path)
+        except BaseException:
+            cls.session.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.probe.stop()
+        cls.session.stop()
+        cls.temp.cleanup()
+
+    def find(self, home, answer):
+        """Runs a find of the probe's picture; what it found, the run's
+        messages, and the grant kept in the settings."""
+        folder = tempfile.mkdtemp(dir=self.temp.name)
+        edb.write_project(folder, [["", "找图", "p.bmp", "A-0,0,0,0", "", "书签:miss"],
+                                   ["", "变量赋值", "found", "1"], ["miss"]])
+        os.makedirs(os.path.join(folder, "data"))
+        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
+            f.write(self.picture)
+        env = dict(self.session.env, DISPLAY=self.session.x_display, QUILLON_DESKTOP="portal", QUILLON_HOME=home,
+                   QUILLON_PORTAL_ANSWER_SECONDS="30")
+        process = subprocess.Popen([RUN, "--variables", folder], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            if answer:
+                self.session.answer(answer)
+            out, err = process.communicate(timeout=90)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        found = next((line.split("=", 1)[1] for line in out.decode().splitlines() if line.startswith("found=")), None)
+        grant = None
+        settings = os.path.join(home, "脚本配置.ini")
+        if os.path.exists(settings):
+            with open(settings, encoding="gb18030", errors="replace") as f:
+                grant = next((line.split("=", 1)[1].strip() for line in f if line.startswith("授权=")), None)
+        return found, err.decode(errors="replace"), grant
+
+    def test_the_grant_is_kept_and_used_again(self):
+        home = tempfile.mkdtemp(dir=self.temp.name)
+        found, err, first = self.find(home, "Share")
+        self.assertEqual(found, "1", err)
+        self.assertTrue(first, "no grant kept")
+        # No one answers now: a dialog would end the run without a screen.
+        found, err, second = self.find(home, None)
+        self.assertEqual(found, "1", err)
+        self.assertTrue(second, "the grant handed back is not kept")
+        # Without a remote desktop, and on a compositor without wlroots' own
+        # input, the run says that keys and the pointer do nothing.
+        self.assertIn("只提供屏幕共享", err)
 
 
 if __name__ == "__main__":

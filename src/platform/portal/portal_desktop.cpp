@@ -244,7 +244,8 @@ std::unique_ptr<Desktop> OpenDesktop(const DesktopOptions& options, std::string*
     wlroots = wayland::Client::Open(options.wayland_display, &no_wlroots);
     if (!wlroots || !wlroots->canPoint()) {
       wlroots.reset();
-      why = "桌面门户没有给出键盘和鼠标（未允许远程控制）：键盘鼠标操作无效";
+      why = session->remote() ? "桌面门户没有给出键盘和鼠标（未允许远程控制）：键盘鼠标操作无效"
+                              : "桌面门户只提供屏幕共享，没有远程控制，合成器也没有 wlroots 的输入协议：键盘鼠标操作无效";
     }
   }
   std::vector<uint32_t> nodes;

@@ -440,6 +440,7 @@ const std::string& Session::restoreToken() const { return state_->restore_token;
 bool Session::canPoint() const { return state_->remote && (state_->devices & kPointer); }
 bool Session::canType() const { return state_->remote && (state_->devices & kKeyboard); }
 bool Session::alive() const { return !state_->closed; }
+bool Session::remote() const { return state_->remote; }
 bool Session::pointsInFramePixels() const { return state_->frame_pixels; }
 
 void Session::pointerTo(uint32_t node, double x, double y) {

@@ -48,6 +48,8 @@ class Session {
   // A token that grants the same again at the next start without asking;
   // empty where the portal keeps none for this kind of session.
   const std::string& restoreToken() const;
+  // False where the portal has no remote desktop: a screen cast alone.
+  bool remote() const;
   bool canPoint() const;
   bool canType() const;
   // False once the portal closed the session (the user revoked it).
