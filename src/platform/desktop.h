@@ -176,6 +176,11 @@ class Desktop {
   // The system clipboard as text; the empty text when it holds none.
   virtual std::string clipboardText() = 0;
   virtual void setClipboardText(std::string_view text) = 0;
+  // Waits up to `milliseconds` until another program (the compositor,
+  // which does so as soon as it learns of a new owner) has asked what the
+  // text put on the clipboard last is offered as; false when none did in
+  // time, or the desktop cannot tell.
+  virtual bool clipboardAsked(int /*milliseconds*/) { return false; }
 
   // False once the windowing system went away for good (the X server
   // ended): every call above then does nothing. Cheap, any thread.

@@ -402,6 +402,10 @@ TEST_F(X11, PostedInputReachesAWindowWithoutFocus) {
 
 TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
   desktop->setClipboardText("剪贴板 text");
+  // Nobody asked yet; then another client lists what is on offer.
+  EXPECT_FALSE(desktop->clipboardAsked(0));
+  Subprocess targets({"/usr/bin/xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"});
+  EXPECT_TRUE(desktop->clipboardAsked(10000));
   Subprocess out({"/usr/bin/xclip", "-o", "-selection", "clipboard"});
   EXPECT_EQ(out.readLine(5s).value_or(""), "剪贴板 text");
 
@@ -412,6 +416,8 @@ TEST_F(X11, ClipboardRoundTripsThroughAnotherClient) {
   std::string got;
   testing::WaitUntil([&] { return (got = desktop->clipboardText()) == "外部\ttext"; }, 10s);
   EXPECT_EQ(got, "外部\ttext");
+  // Taken by another: nobody will ask for ours.
+  EXPECT_FALSE(desktop->clipboardAsked(10000));
 }
 
 // A probe window showing a picture, saved for it in a temporary folder.

@@ -31,7 +31,9 @@ constexpr const char* kNoHotkeys =
     "Wayland 一节），或让程序读取输入设备";
 // How long the first capture waits for the stream's first frame.
 constexpr auto kFirstFrame = std::chrono::seconds(2);
-// How long the target gets to read the clipboard after the paste keys.
+// How long the compositor gets to learn of the clipboard's new text, and
+// the target to read it after the paste keys.
+constexpr int kClipboardTakenMilliseconds = 1000;
 constexpr int kPasteMilliseconds = 300;
 
 class PortalDesktop : public wayland::SessionDesktop {
@@ -211,10 +213,16 @@ class PortalDesktop : public wayland::SessionDesktop {
     AppendUtf8(utf8, character);
     std::string kept = clipboardText();
     setClipboardText(utf8);
+    // The compositor asks the new owner what it offers as soon as it
+    // learns of it; keys sent before then would paste the old text.
+    clipboardAsked(kClipboardTakenMilliseconds);
     key(KEY_LEFTCTRL, true);
     key(KEY_V, true);
     key(KEY_V, false);
     key(KEY_LEFTCTRL, false);
+    // The target reads the text when the keys reach it; a compositor's
+    // clipboard keeper may read it at once, so no request tells that the
+    // target has: the user's text goes back after a while.
     SleepMilliseconds(kPasteMilliseconds);
     setClipboardText(kept);
   }

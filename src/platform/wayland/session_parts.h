@@ -55,6 +55,9 @@ class SessionDesktop : public Desktop {
     std::lock_guard lock(mutex_);
     return clipboard_;
   }
+  bool clipboardAsked(int milliseconds) override {
+    return x11_ && x11_->clipboardAsked(milliseconds);
+  }
   void setClipboardText(std::string_view text) override {
     if (x11_) return x11_->setClipboardText(text);
     std::lock_guard lock(mutex_);

@@ -100,6 +100,7 @@ void Clipboard::handle(XEvent& event) {
     case SelectionClear:
       owned_ = false;
       owned_text_.clear();
+      asked_changed_.notify_all();
       break;
     case SelectionNotify: receive(event.xselection); break;
     case PropertyNotify: receiveChunk(event.xproperty); break;
@@ -125,6 +126,7 @@ void Clipboard::answer(const XSelectionRequestEvent& request) {
       XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(offered), 5);
       reply.property = property;
+      asked_ = true;
     } else if (request.target == utf8_ || request.target == plain_utf8_ || request.target == text_atom_ ||
                request.target == string_) {
       std::string data = request.target == string_ ? Utf8ToLatin1(owned_text_) : owned_text_;
@@ -141,6 +143,8 @@ void Clipboard::answer(const XSelectionRequestEvent& request) {
     }
     XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     (void)trap.failed();
+    XFlush(display_);
+    asked_changed_.notify_all();
     return;
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -215,9 +219,15 @@ std::string Clipboard::text() {
 void Clipboard::setText(std::string_view text) {
   std::lock_guard lock(mutex_);
   owned_text_.assign(text);
+  asked_ = false;
   XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
   owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
   XFlush(display_);
+}
+
+bool Clipboard::waitAsked(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return asked_changed_.wait_for(lock, timeout, [&] { return !owned_ || asked_; }) && owned_;
 }
 
 }  // namespace quillon::platform::x11

@@ -27,6 +27,10 @@ class Clipboard {
   // does not answer within a second.
   std::string text();
   void setText(std::string_view text);
+  // Waits up to `timeout` until, since the last setText, a client asked
+  // for the kinds of text on offer; false when none did in time or the
+  // clipboard was taken.
+  bool waitAsked(std::chrono::milliseconds timeout);
 
  private:
   explicit Clipboard(std::unique_ptr<Connection> connection);
@@ -42,8 +46,10 @@ class Clipboard {
   Atom clipboard_, targets_, utf8_, string_, text_atom_, plain_utf8_, incr_, property_;
   std::mutex& mutex_;  // the event thread's: guards everything below and every call on display_
   std::condition_variable read_done_;
+  std::condition_variable asked_changed_;
   bool owned_ = false;
   std::string owned_text_;
+  bool asked_ = false;  // for the targets, since the text was put
   // The read in progress: waiting for an answer, receiving INCR chunks.
   enum class Read { kIdle, kWaiting, kIncremental, kDone } read_ = Read::kIdle;
   Atom read_target_ = None;

@@ -143,6 +143,10 @@ void X11Desktop::pumpingWait(int ms) { SleepMilliseconds(ms); }
 
 std::string X11Desktop::clipboardText() { return clipboard_ ? clipboard_->text() : std::string(); }
 
+bool X11Desktop::clipboardAsked(int milliseconds) {
+  return clipboard_ && clipboard_->waitAsked(std::chrono::milliseconds(milliseconds));
+}
+
 void X11Desktop::setClipboardText(std::string_view text) {
   if (clipboard_) clipboard_->setText(text);
 }

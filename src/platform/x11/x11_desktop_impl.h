@@ -48,6 +48,7 @@ class X11Desktop : public Desktop {
   void pumpingWait(int ms) override;
   std::string clipboardText() override;
   void setClipboardText(std::string_view text) override;
+  bool clipboardAsked(int milliseconds) override;
   bool connected() override;
   std::unique_ptr<platform::InputTap> tapInput(std::function<void(const TappedInput&)> sink) override;
 
