@@ -10,7 +10,9 @@ its message at once. With remote interaction allowed, quillon-run clicks
 found places of native windows (the Wayland probe, fullscreen on each
 monitor, drawn at the monitor's scale), presses keys with Shift, types
 ASCII as keysyms and pastes the characters the keymap lacks through
-XWayland's clipboard."""
+XWayland's clipboard. A screen cast without a remote desktop keeps the
+user's grant. xdg-desktop-portal-wlr in front of a headless sway casts
+its output; input then goes through sway's virtual devices."""
 
 import os
 import shutil
@@ -23,12 +25,16 @@ import unittest
 
 import bmp
 import edb
-from sway import WaylandProbe, in_private_tmp, poll
+import sway
+from dmabuf_hint import DmabufHint
+from sway import Sway, WaylandProbe, in_private_tmp, poll
 
 in_private_tmp() if __name__ == "__main__" else None
-PROBE = sys.argv.pop(1) if len(sys.argv) > 3 else "wayland_probe"
-RUN = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-run"
-SCREENSHOT = sys.argv.pop(1) if len(sys.argv) > 1 else "quillon-screenshot"
+PROBE = sys.argv.pop(1) if len(sys.argv) > 4 else "wayland_probe"
+RUN = sys.argv.pop(1) if len(sys.argv) > 3 else "quillon-run"
+SCREENSHOT = sys.argv.pop(1) if len(sys.argv) > 2 else "quillon-screenshot"
+SEAT_PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "wayland_seat"
+WLR_PORTAL = "/usr/libexec/xdg-desktop-portal-wlr"
 
 TOOLS = ["mutter", "pipewire", "wireplumber", "dbus-daemon", "dbus-send",
          "/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"]
@@ -76,7 +82,7 @@ act(button, "click")
 # session of mutter's own, held for the whole test, stands for the keyboard
 # a real seat has; it asks nobody. Its devices come with their first event:
 # it taps Shift, and writes the file named once it holds.
-SEAT = r"""
+MUTTER_SEAT = r"""
 import sys
 from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
@@ -180,7 +186,7 @@ class GnomeSession:
         subprocess.run(["/usr/bin/python3", "-c", LAYOUT, repr(self.monitors)], env=self.env, check=True, timeout=30)
         self.env["WAYLAND_DISPLAY"] = "wayland-0"
         held = os.path.join(self.folder, "seat-held")
-        self.start("/usr/bin/python3", "-c", SEAT, held)
+        self.start("/usr/bin/python3", "-c", MUTTER_SEAT, held)
         self.wait_for_file(held)
         self.x_display = ":" + poll(lambda: next(
             (name[1:] for name in os.listdir(sockets) if name.startswith("X") and name not in before), None),
@@ -468,6 +474,118 @@ class ScreenCastOnly(unittest.TestCase):
         # Without a remote desktop, and on a compositor without wlroots' own
         # input, the run says that keys and the pointer do nothing.
         self.assertIn("只提供屏幕共享", err)
+
+
+def wlroots_skip_reason():
+    if not os.access(WLR_PORTAL, os.X_OK):
+        return "not installed: xdg-desktop-portal-wlr"
+    return sway.skip_reason() or skip_reason()
+
+
+@unittest.skipIf(wlroots_skip_reason(), wlroots_skip_reason())
+class WlrootsPortal(unittest.TestCase):
+    """xdg-desktop-portal-wlr in front of a headless sway: its screen cast
+    of the output, with no dialog (its chooser is off and names the
+    output), and input through sway's own virtual pointer and keyboard. The
+    portal gives up on a compositor that announces no DMA-BUF, as sway's
+    software renderer here: it talks to sway through a socket that adds the
+    announcement (dmabuf_hint.py), and its stream then carries shared
+    memory. The portal keeps a grant; the second run starts with it, and
+    as the portal's stream then sends no frame until the screen changes,
+    sway's own copy stands in for the first captures."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.processes = []
+        cls.session = Sway(seat=SEAT_PROGRAM)
+        try:
+            cls.start_portal()
+            scene = bmp.noise(11)
+            scene_path = os.path.join(cls.temp.name, "scene.bmp")
+            bmp.write(scene_path, 320, 200, scene)
+            px, py = PICTURE_AT
+            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+            cls.probe = WaylandProbe(PROBE, cls.env, "--fullscreen", "--picture", scene_path)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def start_portal(cls):
+        folder = cls.temp.name
+        portals = os.path.join(folder, "portals")
+        os.makedirs(portals)
+        shutil.copy("/usr/share/xdg-desktop-portal/portals/wlr.portal", portals)
+        config = os.path.join(folder, "xdpw.conf")
+        with open(config, "w") as f:
+            f.write("[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n")
+        cls.env = cls.session.env(dict(os.environ, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="sway",
+                                       HOME=folder))
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=cls.env)
+        cls.processes.append(bus)
+        cls.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        cls.hint = DmabufHint(cls.session.socket, folder)
+
+        def start(*command, **extra):
+            with open(os.path.join(folder, os.path.basename(command[0]) + ".log"), "wb") as log:
+                cls.processes.append(subprocess.Popen(command, env=dict(cls.env, **extra), stdout=log, stderr=log))
+        start("pipewire")
+        poll(lambda: os.path.exists(os.path.join(cls.env["XDG_RUNTIME_DIR"], "pipewire-0")), 30, "PipeWire")
+        start("wireplumber")
+        start(WLR_PORTAL, "-c", config, WAYLAND_DISPLAY=cls.hint.socket)
+        start("/usr/libexec/xdg-desktop-portal")
+
+        def named(name):
+            result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                     "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                                    capture_output=True, env=cls.env, timeout=10)
+            return '"%s"' % name in result.stdout.decode()
+        poll(lambda: named("org.freedesktop.impl.portal.desktop.wlr"), 30, "xdg-desktop-portal-wlr")
+        poll(lambda: named("org.freedesktop.portal.Desktop"), 30, "xdg-desktop-portal")
+
+    @classmethod
+    def tearDownClass(cls):
+        if getattr(cls, "probe", None):
+            cls.probe.stop()
+        for process in reversed(cls.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        if getattr(cls, "hint", None):
+            cls.hint.stop()
+        cls.session.stop()
+        cls.temp.cleanup()
+
+    def test_a_found_place_is_clicked_and_a_mixed_text_typed(self):
+        folder = tempfile.mkdtemp(dir=self.temp.name)
+        text = "Hi, 中文 ok!"
+        edb.write_project(folder, [["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+                                   ["", "变量赋值", "t", text], ["", "字符输入", "t"], ["miss"]])
+        os.makedirs(os.path.join(folder, "data"))
+        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
+            f.write(self.picture)
+        px, py = PICTURE_AT
+        w, h = PICTURE_SIZE
+        settings = os.path.join(folder, "脚本配置.ini")
+        # The second run starts with the grant the first kept.
+        for run in range(2):
+            since = len(self.probe.lines)
+            result = subprocess.run([RUN, "--trace", folder], env=dict(self.env, QUILLON_DESKTOP="portal", QUILLON_HOME=folder),
+                                    capture_output=True, timeout=120)
+            err = result.stderr.decode(errors="replace")
+            self.assertEqual(result.returncode, 0, err)
+            pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)
+            self.assertEqual(pressed, "button press 1 at %d,%d code=272" % (px + w // 2, py + h - 1 - h // 2),
+                             "run %d: %s" % (run, err))
+            self.probe.wait_for(lambda line: len(self.probe.typed(since)) >= len(text), 30, since)
+            self.assertEqual(self.probe.typed(since), text)
+            with open(settings, encoding="gb18030") as f:
+                self.assertIn("授权=", f.read(), "the screen cast's grant is kept")
 
 
 if __name__ == "__main__":

@@ -31,6 +31,9 @@ constexpr const char* kNoHotkeys =
     "Wayland 一节），或让程序读取输入设备";
 // How long the first capture waits for the stream's first frame.
 constexpr auto kFirstFrame = std::chrono::seconds(2);
+// How long a stream may take to send its first frame before the
+// compositor's own copy stands in for it.
+constexpr auto kStandInAfter = std::chrono::milliseconds(300);
 // How long the compositor gets to learn of the clipboard's new text, and
 // the target to read it after the paste keys.
 constexpr int kClipboardTakenMilliseconds = 1000;
@@ -194,6 +197,11 @@ class PortalDesktop : public wayland::SessionDesktop {
     for (const Stream& stream : streams_) {
       const Rect& r = stream.where;
       if (r.right <= region.left || r.left >= region.right || r.bottom <= region.top || r.top >= region.bottom) continue;
+      // The wlroots portal's stream sends its first frame only once the
+      // screen changes; until then the compositor's own copy stands in.
+      if (frames_->frameSize(stream.node).width == 0 && wlroots_ && wlroots_->canCapture()) {
+        return wlroots_->capture(region);
+      }
       any |= frames_->draw(stream.node, r, region, bmp.data() + kBmpHeadersSize, stride,
                            std::chrono::duration_cast<std::chrono::milliseconds>(kFirstFrame));
     }
@@ -261,10 +269,12 @@ std::unique_ptr<Desktop> OpenDesktop(const DesktopOptions& options, std::string*
   std::unique_ptr<Frames> frames = Frames::Open(session->pipewireFd(), nodes, &why);
   if (!frames) return nullptr;
   // Monitors without a size in the layout take their frames' size: wait
-  // for the first frame of each.
+  // for the first frame of each. Where the compositor's own copy can stand
+  // in for a stream without a frame, a moment is given to every stream.
+  bool stand_in = wlroots && wlroots->canCapture();
   for (const Stream& stream : session->streams()) {
-    if (stream.sized) continue;
-    auto deadline = std::chrono::steady_clock::now() + kFirstFrame;
+    if (stream.sized && !stand_in) continue;
+    auto deadline = std::chrono::steady_clock::now() + (stream.sized ? kStandInAfter : kFirstFrame);
     while (frames->frameSize(stream.node).width == 0 && std::chrono::steady_clock::now() < deadline) {
       SleepMilliseconds(10);
     }
