@@ -17,9 +17,9 @@ using platform::TappedInput;
 using Kind = TappedInput::Kind;
 using Rows = std::vector<ScriptRow>;
 
-TappedInput Move(uint32_t t, int x, int y) { return {Kind::Motion, t, {x, y}}; }
-TappedInput Down(uint32_t t, int x, int y, int button = 1) { return {Kind::ButtonDown, t, {x, y}, button}; }
-TappedInput Up(uint32_t t, int x, int y, int button = 1) { return {Kind::ButtonUp, t, {x, y}, button}; }
+TappedInput Move(uint32_t t, int x, int y) { return {Kind::Motion, t, {x, y}, 0, 0, {}, 0}; }
+TappedInput Down(uint32_t t, int x, int y, int button = 1) { return {Kind::ButtonDown, t, {x, y}, button, 0, {}, 0}; }
+TappedInput Up(uint32_t t, int x, int y, int button = 1) { return {Kind::ButtonUp, t, {x, y}, button, 0, {}, 0}; }
 TappedInput Key(uint32_t t, int32_t vk, std::string text = {}, uint32_t modifiers = 0) {
   return {Kind::KeyDown, t, {0, 0}, 0, vk, std::move(text), modifiers};
 }
