@@ -31,6 +31,8 @@ constexpr double kNoiseArea = 0.2;
 constexpr int kFaintDistance = 16;
 // How far around a pixel the ink that sets its threshold is looked for.
 constexpr int32_t kNearby = 3;
+// A speck in a thin font: a part of ink of at most this many pixels.
+constexpr uint32_t kSpeck = 4;
 // More components than this (a whole screen of text, say) keep the largest.
 constexpr size_t kMaxComponents = 2000;
 
@@ -131,19 +133,56 @@ InkMap Binarise(const vision::RgbImage& image, const std::vector<InkColour>& col
   return map;
 }
 
+// Each pixel of ink numbered by the part of ink (pixels touching, also at
+// a corner) it belongs to, from 1; 0 off the ink.
+std::vector<uint32_t> PartNumbers(const std::vector<uint8_t>& ink, int32_t width, int32_t height) {
+  std::vector<uint32_t> out(ink.size(), 0), stack;
+  uint32_t next = 0;
+  for (size_t start = 0; start < ink.size(); ++start) {
+    if (!ink[start] || out[start]) continue;
+    out[start] = ++next;
+    stack.push_back(static_cast<uint32_t>(start));
+    while (!stack.empty()) {
+      uint32_t i = stack.back();
+      stack.pop_back();
+      int32_t px = static_cast<int32_t>(i % static_cast<uint32_t>(width)), py = static_cast<int32_t>(i / static_cast<uint32_t>(width));
+      for (int32_t ny = std::max(py - 1, 0); ny <= std::min(py + 1, height - 1); ++ny) {
+        for (int32_t nx = std::max(px - 1, 0); nx <= std::min(px + 1, width - 1); ++nx) {
+          size_t n = static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx);
+          if (ink[n] && !out[n]) out[n] = next, stack.push_back(static_cast<uint32_t>(n));
+        }
+      }
+    }
+  }
+  return out;
+}
+
 // A line in the background's colour drawn across a character cuts its
-// strokes with a gap one pixel wide: such gaps are closed again.
-void BridgeGaps(InkMap& map) {
+// strokes with a gap one pixel wide: such gaps are closed again. A gap
+// across a slant between two parts of ink is closed where something was
+// drawn in it (a line the cleaning took out), or where a stroke goes on
+// alike on both sides of it (its runs of ink along the rows and along the
+// columns alike): the end of a bar a pixel short of the next character's
+// stem (the foot of an "L" before another "L") stays apart. `drawn`: 1 where
+// the picture had ink or faint ink before the cleaning.
+void BridgeGaps(InkMap& map, const std::vector<uint8_t>& drawn) {
   std::vector<uint8_t> before = map.ink;
+  const std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
+  const std::vector<uint32_t> parts = PartNumbers(before, map.width, map.height);
+  auto at = [&](int32_t x, int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x); };
   auto ink = [&](int32_t x, int32_t y) {
-    return x >= 0 && y >= 0 && x < map.width && y < map.height &&
-           before[static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x)] != 0;
+    return x >= 0 && y >= 0 && x < map.width && y < map.height && before[at(x, y)] != 0;
+  };
+  auto alike = [](uint8_t a, uint8_t b) { return std::max(a, b) <= 2 * std::min(a, b); };
+  auto slant = [&](int32_t x, int32_t y, int32_t dx) {
+    if (!ink(x - dx, y - 1) || !ink(x + dx, y + 1)) return false;
+    size_t a = at(x - dx, y - 1), b = at(x + dx, y + 1);
+    return drawn[at(x, y)] || parts[a] == parts[b] || (alike(across[a], across[b]) && alike(down[a], down[b]));
   };
   for (int32_t y = 0; y < map.height; ++y) {
     for (int32_t x = 0; x < map.width; ++x) {
       if (ink(x, y)) continue;
-      if ((ink(x, y - 1) && ink(x, y + 1)) || (ink(x - 1, y) && ink(x + 1, y)) ||
-          (ink(x - 1, y - 1) && ink(x + 1, y + 1)) || (ink(x + 1, y - 1) && ink(x - 1, y + 1))) {
+      if ((ink(x, y - 1) && ink(x, y + 1)) || (ink(x - 1, y) && ink(x + 1, y)) || slant(x, y, 1) || slant(x, y, -1)) {
         map.at(x, y) = 1;
       }
     }
@@ -179,8 +218,9 @@ int32_t StrokeWidth(const std::vector<uint8_t>& across, const std::vector<uint8_
 // of ink is one pixel both along its row and along its column goes, being
 // no part of a stroke, and bumps on a stroke's edge with it, alike in
 // samples and in what is read. Thinner fonts keep their one pixel
-// hairlines (the arcs of a serif "0"): only specks of at most two pixels
-// each way go, and single pixels standing out of a stroke's edge. Fonts
+// hairlines (the arcs of a serif "0", the slanting arm of a "K"): only
+// specks of a few pixels with runs of at most two each way go, and single
+// pixels standing out of a stroke's edge. Fonts
 // whose strokes are one pixel thin are left as they are.
 void RemoveThinNoise(InkMap& map) {
   std::vector<uint8_t> across = Runs(map, false), down = Runs(map, true);
@@ -199,11 +239,56 @@ void RemoveThinNoise(InkMap& map) {
   auto beside = [&](int32_t x, int32_t y, int32_t dx, int32_t dy) {
     return ink(x + dx - dy, y + dy - dx) || ink(x + dx, y + dy) || ink(x + dx + dy, y + dy + dx);
   };
+  // The pixels with short runs each way, in parts: a speck is a small
+  // part of them, alone or beside a stroke. A slanting hairline's pixels
+  // make a long chain of them, or a short one between two thicker pieces
+  // of its stroke, which hold it on two sides.
+  std::vector<uint8_t> speck;
+  if (!bold) {
+    std::vector<uint8_t> short_runs(before.ink.size(), 0);
+    for (size_t i = 0; i < short_runs.size(); ++i) short_runs[i] = before.ink[i] && std::max(across[i], down[i]) <= 2;
+    std::vector<uint32_t> parts = PartNumbers(short_runs, map.width, map.height);
+    std::vector<std::vector<uint32_t>> pixels;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      if (!parts[i]) continue;
+      if (parts[i] >= pixels.size()) pixels.resize(parts[i] + 1);
+      if (pixels[parts[i]].size() <= kSpeck) pixels[parts[i]].push_back(static_cast<uint32_t>(i));
+    }
+    speck.assign(pixels.size(), 0);
+    for (size_t p = 1; p < pixels.size(); ++p) {
+      if (pixels[p].size() > kSpeck) continue;
+      // The other ink around the part, and whether it lies all together.
+      std::vector<std::pair<int32_t, int32_t>> around;
+      for (uint32_t i : pixels[p]) {
+        int32_t px = static_cast<int32_t>(i % static_cast<uint32_t>(map.width)), py = static_cast<int32_t>(i / static_cast<uint32_t>(map.width));
+        for (int32_t ny = py - 1; ny <= py + 1; ++ny) {
+          for (int32_t nx = px - 1; nx <= px + 1; ++nx) {
+            if (!ink(nx, ny) || short_runs[static_cast<size_t>(ny) * static_cast<size_t>(map.width) + static_cast<size_t>(nx)]) continue;
+            if (std::find(around.begin(), around.end(), std::make_pair(nx, ny)) == around.end()) around.emplace_back(nx, ny);
+          }
+        }
+      }
+      std::vector<uint8_t> reached(around.size(), 0);
+      std::vector<size_t> todo;
+      if (!around.empty()) reached[0] = 1, todo.push_back(0);
+      while (!todo.empty()) {
+        size_t k = todo.back();
+        todo.pop_back();
+        for (size_t m = 0; m < around.size(); ++m) {
+          if (reached[m] || std::abs(around[m].first - around[k].first) > 1 || std::abs(around[m].second - around[k].second) > 1) continue;
+          reached[m] = 1, todo.push_back(m);
+        }
+      }
+      speck[p] = std::find(reached.begin(), reached.end(), 0) == reached.end();
+    }
+    for (size_t i = 0; i < parts.size(); ++i) short_runs[i] = parts[i] && speck[parts[i]];
+    speck = std::move(short_runs);
+  }
   for (int32_t y = 0; y < map.height; ++y) {
     for (int32_t x = 0; x < map.width; ++x) {
       size_t i = static_cast<size_t>(y) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
       if (!before.ink[i]) continue;
-      if (bold ? std::min(across[i], down[i]) <= 1 : std::max(across[i], down[i]) <= 2) {
+      if (bold ? std::min(across[i], down[i]) <= 1 : speck[i] != 0) {
         map.ink[i] = 0;
         continue;
       }
@@ -311,8 +396,10 @@ std::vector<int32_t> Piece::projection() const {
 std::vector<Piece> CutPieces(const vision::RgbImage& image, const std::vector<InkColour>& colours) {
   if (image.width <= 0 || image.height <= 0) return {};
   InkMap map = Binarise(image, colours);
+  std::vector<uint8_t> drawn = map.ink;
+  for (size_t i = 0; i < map.faint.size(); ++i) drawn[i] |= map.faint[i];
   RemoveThinNoise(map);
-  BridgeGaps(map);
+  BridgeGaps(map, drawn);
   std::vector<Component> parts = Components(map);
   if (parts.empty()) return {};
   std::sort(parts.begin(), parts.end(), [](const Component& a, const Component& b) {
