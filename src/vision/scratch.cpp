@@ -47,6 +47,7 @@ Scratch::Scratch(size_t bytes) {
   capacity_ = std::max<size_t>(units, 1);
   data_.reset(new std::max_align_t[capacity_]);
   PreferHugePages(data_.get(), capacity_ * sizeof(std::max_align_t));
+  PopulatePages(data_.get(), capacity_ * sizeof(std::max_align_t));
 }
 
 Scratch::~Scratch() {

@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -83,6 +84,9 @@ XImage* Capturer::sharedImage(int width, int height) {
     segment_.shmid = id;
     segment_.shmaddr = static_cast<char*>(shmat(id, nullptr, 0));
     segment_.readOnly = False;
+    // The segment's pages made at once rather than one fault at a time as
+    // the server first writes them (most of a first capture's time).
+    if (segment_.shmaddr != reinterpret_cast<char*>(-1)) PopulatePages(segment_.shmaddr, needed);
     ErrorTrap trap(display_);
     bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment_);
     attached = !trap.failed() && attached;
@@ -143,6 +147,7 @@ BmpImage Capturer::screenRegion(int x, int y, int width, int height, bool shared
   BmpImage out;
   out.reserve(kBmpHeadersSize + size);
   PreferHugePages(out.data(), kBmpHeadersSize + size);
+  PopulatePages(out.data(), kBmpHeadersSize + size);
   out.resize(kBmpHeadersSize);
   WriteBmpHeaders(out.data(), width, height, 24, static_cast<uint32_t>(size));
   std::vector<char> row(stride, '\0');
