@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quillon-screenshot FILE.png|FILE.ppm|... [X Y WIDTH HEIGHT]\n");
     return 2;
   }
-  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("");
+  // On the desktop portals, a grant kept from an earlier start asks nobody.
+  quillon::platform::PortalGrantStore grants = quillon::platform::ProgramGrantStore();
+  quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("", &grants);
   std::unique_ptr<quillon::platform::Desktop> desktop = std::move(opened.desktop);
   if (!opened.message.empty()) std::fprintf(stderr, "quillon-screenshot: %s\n", opened.message.c_str());
   if (!desktop) return 1;

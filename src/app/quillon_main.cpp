@@ -12,7 +12,6 @@
 #include "core/project/program_folder.h"
 #include "platform/null/null_desktop.h"
 #include "core/project/program_folder.h"
-#include "core/project/settings.h"
 #include "platform/session_desktop.h"
 #include "runner/session.h"
 #include "ui/shell/accessible_names.h"
@@ -38,9 +37,7 @@ int main(int argc, char** argv) {
   app.installEventFilter(&namer);
 
   // The desktop portals' grant, kept in the global settings.
-  quillon::GlobalSettings settings(quillon::ProgramFolder());
-  quillon::platform::PortalGrantStore grants{[&settings] { return settings.portalGrant(); },
-                                             [&settings](const std::string& token) { settings.setPortalGrant(token); }};
+  quillon::platform::PortalGrantStore grants = quillon::platform::ProgramGrantStore();
   quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop("", &grants);
   if (!opened.desktop) {
     std::cerr << "quillon: " << (opened.message.empty() ? "没有显示服务器（DISPLAY 和 WAYLAND_DISPLAY 均未设置）" : opened.message)

@@ -15,7 +15,6 @@
 #include "core/project/program_folder.h"
 #include "core/text/file_io.h"
 #include "platform/null/null_desktop.h"
-#include "core/project/settings.h"
 #include "platform/session_desktop.h"
 #include "control/control_bus.h"
 #include "runner/run_report.h"
@@ -55,9 +54,7 @@ void OnStopSignal(int signal) {
 // cannot be opened.
 std::unique_ptr<quillon::platform::Desktop> OpenDesktop(const std::string& choice) {
   // The desktop portals' grant, kept in the global settings.
-  quillon::GlobalSettings settings(quillon::ProgramFolder());
-  quillon::platform::PortalGrantStore grants{[&settings] { return settings.portalGrant(); },
-                                             [&settings](const std::string& token) { settings.setPortalGrant(token); }};
+  quillon::platform::PortalGrantStore grants = quillon::platform::ProgramGrantStore();
   quillon::platform::SessionDesktop opened = quillon::platform::OpenSessionDesktop(choice, &grants);
   if (!opened.message.empty()) std::cerr << "quillon-run: " << opened.message << "\n";
   if (opened.desktop) return std::move(opened.desktop);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/project/program_folder.h"
+#include "core/project/settings.h"
 #include "platform/null/null_desktop.h"
 #include "platform/portal/portal_desktop.h"
 #include "platform/wayland/wayland_desktop.h"
@@ -33,6 +35,12 @@ std::unique_ptr<Desktop> OpenPortal(const char* x_display, const PortalGrantStor
 }
 
 }  // namespace
+
+PortalGrantStore ProgramGrantStore() {
+  auto settings = std::make_shared<GlobalSettings>(ProgramFolder());
+  return {[settings] { return settings->portalGrant(); },
+          [settings](const std::string& token) { settings->setPortalGrant(token); }};
+}
 
 SessionDesktop OpenSessionDesktop(std::string_view choice, const PortalGrantStore* grants) {
   if (choice.empty() && Environment("QUILLON_DESKTOP")) choice = Environment("QUILLON_DESKTOP");

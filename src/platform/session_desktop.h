@@ -34,4 +34,8 @@ struct PortalGrantStore {
 // nothing, with the reason.
 SessionDesktop OpenSessionDesktop(std::string_view choice, const PortalGrantStore* grants = nullptr);
 
+// The grant kept in the program's global settings (脚本配置.ini in the
+// program folder, section 桌面门户), read and written when asked.
+PortalGrantStore ProgramGrantStore();
+
 }  // namespace quillon::platform
