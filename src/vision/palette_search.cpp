@@ -34,18 +34,34 @@ std::array<PaletteColour, 256> BuildPalette() {
   return p;
 }
 
-// Palette index of every cell of 8 x 8 x 8 colour values (5 bits each).
+// Palette index of every cell of 32 x 32 x 32 colour values (5 bits each):
+// the nearest palette colour to the cell's centre, the first of equals.
 std::array<uint8_t, 32768> BuildCells() {
   const auto& palette = FixedPalette256();
+  auto distance = [&](int i, int r, int g, int b) {
+    const PaletteColour& c = palette[static_cast<size_t>(i)];
+    return (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
+  };
   std::array<uint8_t, 32768> cells{};
   for (int cell = 0; cell < 32768; ++cell) {
     int r = ((cell >> 10) & 31) * 8 + 4, g = ((cell >> 5) & 31) * 8 + 4, b = (cell & 31) * 8 + 4;
-    int best = 0;
-    int best_distance = 1 << 30;
-    for (int i = 0; i < 256; ++i) {
-      const PaletteColour& c = palette[static_cast<size_t>(i)];
-      int d = (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
-      if (d < best_distance) best = i, best_distance = d;
+    // Entries 10 to 245 are a grid (red and green in steps of 32, blue of
+    // 64, the index growing with red, then green, then blue). No centre
+    // lies halfway between two grid values, so the grid's nearest colour is
+    // the nearest value channel by channel; where the grid lacks that
+    // colour (its index is one of the others), every entry is compared.
+    int grid = std::min((b + 32) / 64, 3) * 64 + std::min((g + 16) / 32, 7) * 8 + std::min((r + 16) / 32, 7);
+    int best = 0, best_distance = 1 << 30;
+    auto consider = [&](int i) {
+      int d = distance(i, r, g, b);
+      if (d < best_distance || (d == best_distance && i < best)) best = i, best_distance = d;
+    };
+    if (grid >= 10 && grid <= 245) {
+      consider(grid);
+      for (int i = 0; i < 10; ++i) consider(i);
+      for (int i = 246; i < 256; ++i) consider(i);
+    } else {
+      for (int i = 0; i < 256; ++i) consider(i);
     }
     cells[static_cast<size_t>(cell)] = static_cast<uint8_t>(best);
   }

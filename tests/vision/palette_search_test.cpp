@@ -31,6 +31,26 @@ TEST(FixedPalette256, Entries) {
   EXPECT_EQ(PaletteIndex(255, 255, 255), 255);
 }
 
+// Every colour cell maps to the palette's nearest colour to the cell's
+// centre, the first of equals, as comparing it with all 256 finds.
+TEST(FixedPalette256, EveryCellTakesTheNearestEntry) {
+  const auto& p = FixedPalette256();
+  for (int r = 0; r < 256; r += 8) {
+    for (int g = 0; g < 256; g += 8) {
+      for (int b = 0; b < 256; b += 8) {
+        int best = 0, best_distance = 1 << 30;
+        for (int i = 0; i < 256; ++i) {
+          const auto& c = p[static_cast<size_t>(i)];
+          int d = (r + 4 - c.r) * (r + 4 - c.r) + (g + 4 - c.g) * (g + 4 - c.g) + (b + 4 - c.b) * (b + 4 - c.b);
+          if (d < best_distance) best = i, best_distance = d;
+        }
+        ASSERT_EQ(PaletteIndex(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)), best)
+            << r << "," << g << "," << b;
+      }
+    }
+  }
+}
+
 // Blocks of 8 x 8 pixels in colours far apart in the palette, so the
 // reduced picture stays distinctive.
 testing::PixelFunction Blocks(uint32_t seed) {
