@@ -129,13 +129,75 @@ def skip_reason():
     return None
 
 
-class GnomeSession:
+class PortalServices:
+    """Services on a session bus of the test's own, each logged to a file
+    in `folder`: start() them in order, wait for what they make, stop()."""
+
+    def __init__(self, folder, env):
+        self.processes = []
+        self.folder = folder
+        self.env = env
+
+    def start_bus(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, env=self.env)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+
+    def start_pipewire(self):
+        self.start("pipewire")
+        self.wait_for_file(os.path.join(self.env["XDG_RUNTIME_DIR"], "pipewire-0"))
+        self.start("wireplumber")
+
+    def start(self, *command, **extra_env):
+        with open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "wb") as log:
+            self.processes.append(subprocess.Popen(command, env=dict(self.env, **extra_env), stdout=log, stderr=log))
+
+    def running(self):
+        """True while every service runs; RuntimeError with its log when one ended."""
+        for process in self.processes[1:]:
+            if process.poll() is not None:
+                name = os.path.basename(process.args[0])
+                with open(os.path.join(self.folder, name + ".log"), errors="replace") as f:
+                    raise RuntimeError("%s ended: %s" % (name, f.read()[-2000:]))
+        return True
+
+    def wait_for_file(self, path):
+        poll(lambda: self.running() and os.path.exists(path), 30, path)
+
+    def names(self):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                                capture_output=True, env=self.env, timeout=10)
+        return result.stdout.decode()
+
+    def wait_for_name(self, name):
+        poll(lambda: self.running() and '"%s"' % name in self.names(), 30, name)
+
+    def stop(self):
+        # xdg-desktop-portal has the bus start the document portal, which
+        # mounts a file system in the runtime folder; once the bus is gone a
+        # mount left there cannot even be looked at, so it goes first.
+        documents = os.path.join(self.env["XDG_RUNTIME_DIR"], "doc")
+        with open("/proc/self/mounts") as mounts:
+            mounted = any(line.split()[1] == documents for line in mounts)
+        if mounted:
+            subprocess.run(["fusermount3", "-u", "-z", documents], capture_output=True, timeout=30)
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+class GnomeSession(PortalServices):
     """Every service of the session, started in order, each waited for."""
 
     def __init__(self, folder, monitors=MONITORS, remote_desktop=True):
-        self.processes = []
         self.monitors = monitors
-        self.folder = folder
         runtime = os.path.join(folder, "run")
         os.makedirs(runtime, mode=0o700)
         portals = os.path.join(folder, "portals")
@@ -147,7 +209,8 @@ class GnomeSession:
             description = description.replace("org.freedesktop.impl.portal.RemoteDesktop;", "")
         with open(os.path.join(portals, "gnome.portal"), "w") as f:
             f.write(description)
-        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        super().__init__(folder, {k: v for k, v in os.environ.items()
+                                  if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")})
         self.env.update(XDG_RUNTIME_DIR=runtime, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="GNOME",
                         XDG_SESSION_TYPE="wayland", HOME=folder, GTK_A11Y="atspi")
         # Fractions of a layout pixel need mutter's logical layout, one of
@@ -164,13 +227,8 @@ class GnomeSession:
             raise
 
     def start_services(self, runtime):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, env=self.env)
-        self.processes.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        self.start("pipewire")
-        self.wait_for_file(os.path.join(runtime, "pipewire-0"))
-        self.start("wireplumber")
+        self.start_bus()
+        self.start_pipewire()
         # With XWayland: its clipboard is what the program pastes from.
         # mutter wants the X sockets' folder open to all and sticky.
         sockets = "/tmp/.X11-unix"
@@ -200,31 +258,6 @@ class GnomeSession:
         self.start("/usr/libexec/xdg-desktop-portal")
         self.wait_for_name("org.freedesktop.portal.Desktop")
 
-    def start(self, *command):
-        with open(os.path.join(self.folder, os.path.basename(command[0]) + ".log"), "wb") as log:
-            self.processes.append(subprocess.Popen(command, env=self.env, stdout=log, stderr=log))
-
-    def running(self):
-        """True while every service runs; RuntimeError with its log when one ended."""
-        for process in self.processes[1:]:
-            if process.poll() is not None:
-                name = os.path.basename(process.args[0])
-                with open(os.path.join(self.folder, name + ".log"), errors="replace") as f:
-                    raise RuntimeError("%s ended: %s" % (name, f.read()[-2000:]))
-        return True
-
-    def wait_for_file(self, path):
-        poll(lambda: self.running() and os.path.exists(path), 30, path)
-
-    def names(self):
-        result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-                                capture_output=True, env=self.env, timeout=10)
-        return result.stdout.decode()
-
-    def wait_for_name(self, name):
-        poll(lambda: self.running() and '"%s"' % name in self.names(), 30, name)
-
     def answer(self, button):
         """Presses `button` of the portal's dialog once it shows."""
         def pressed():
@@ -232,23 +265,27 @@ class GnomeSession:
                                   capture_output=True, timeout=30).returncode == 0
         poll(pressed, 60, "the portal's dialog")
 
-    def stop(self):
-        # xdg-desktop-portal has the bus start the document portal, which
-        # mounts a file system in the runtime folder; once the bus is gone a
-        # mount left there cannot even be looked at, so it goes first.
-        documents = os.path.join(self.folder, "run", "doc")
-        with open("/proc/self/mounts") as mounts:
-            mounted = any(line.split()[1] == documents for line in mounts)
-        if mounted:
-            subprocess.run(["fusermount3", "-u", "-z", documents], capture_output=True, timeout=30)
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+
+def scene_and_picture(folder, seed, name):
+    """A 320 x 200 noise scene of `seed` written to `folder`/`name`, its
+    pixel function, and the BMP of its part searched for."""
+    scene = bmp.noise(seed)
+    path = os.path.join(folder, name)
+    bmp.write(path, 320, 200, scene)
+    px, py = PICTURE_AT
+    return scene, path, bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+
+
+def project(parent, rows, pictures):
+    """A new project under `parent` with `rows` and data/p.bmp, p0.bmp ...
+    as `pictures` names them."""
+    folder = tempfile.mkdtemp(dir=parent)
+    edb.write_project(folder, rows)
+    os.makedirs(os.path.join(folder, "data"))
+    for name, picture in pictures.items():
+        with open(os.path.join(folder, "data", name), "wb") as f:
+            f.write(picture)
+    return folder
 
 
 def received(lines):
@@ -271,14 +308,11 @@ class PortalDesktop(unittest.TestCase):
         cls.temp = tempfile.TemporaryDirectory()
         cls.session = GnomeSession(cls.temp.name)
         try:
-            cls.scenes, cls.pictures, cls.probes = [], [], []
-            px, py = PICTURE_AT
+            cls.scenes, cls.pictures, cls.probes = [], {}, []
             for n, (_, _, scale) in enumerate(MONITORS):
-                scene = bmp.noise(3 + n)
-                scene_path = os.path.join(cls.temp.name, "scene%d.bmp" % n)
-                bmp.write(scene_path, 320, 200, scene)
+                scene, scene_path, cls.pictures["p%d.bmp" % n] = scene_and_picture(cls.temp.name, 3 + n,
+                                                                                    "scene%d.bmp" % n)
                 cls.scenes.append(scene)
-                cls.pictures.append(bmp.encode(*PICTURE_SIZE, lambda x, y, scene=scene: scene(x + px, y + py)))
                 cls.probes.append(WaylandProbe(PROBE, cls.session.env, "--output", str(n), "--scale", str(scale),
                                                "--picture", scene_path, "--app-id", "probe%d" % n))
             cls.probe = cls.probes[0]
@@ -296,12 +330,7 @@ class PortalDesktop(unittest.TestCase):
     def run_rows(self, rows):
         """Runs a project of `rows` with the portal's dialog answered;
         the probe's lines printed since."""
-        folder = tempfile.mkdtemp(dir=self.temp.name)
-        edb.write_project(folder, rows)
-        os.makedirs(os.path.join(folder, "data"))
-        for n, picture in enumerate(self.pictures):
-            with open(os.path.join(folder, "data", "p%d.bmp" % n), "wb") as f:
-                f.write(picture)
+        folder = project(self.temp.name, rows, self.pictures)
         env = dict(self.session.env, DISPLAY=self.session.x_display, QUILLON_DESKTOP="portal", QUILLON_HOME=folder,
                    QUILLON_PORTAL_ANSWER_SECONDS="60")
         since = [len(probe.lines) for probe in self.probes]
@@ -417,11 +446,7 @@ class ScreenCastOnly(unittest.TestCase):
         cls.temp = tempfile.TemporaryDirectory()
         cls.session = GnomeSession(cls.temp.name, monitors=((1024, 768, 1),), remote_desktop=False)
         try:
-            scene = bmp.noise(9)
-            scene_path = os.path.join(cls.temp.name, "scene.bmp")
-            bmp.write(scene_path, 320, 200, scene)
-            px, py = PICTURE_AT
-            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+            _, scene_path, cls.picture = scene_and_picture(cls.temp.name, 9, "scene.bmp")
             cls.probe = WaylandProbe(PROBE, cls.session.env, "--fullscreen", "--picture", scene_path)
         except BaseException:
             cls.session.stop()
@@ -436,12 +461,8 @@ class ScreenCastOnly(unittest.TestCase):
     def find(self, home, answer):
         """Runs a find of the probe's picture; what it found, the run's
         messages, and the grant kept in the settings."""
-        folder = tempfile.mkdtemp(dir=self.temp.name)
-        edb.write_project(folder, [["", "找图", "p.bmp", "A-0,0,0,0", "", "书签:miss"],
-                                   ["", "变量赋值", "found", "1"], ["miss"]])
-        os.makedirs(os.path.join(folder, "data"))
-        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
-            f.write(self.picture)
+        folder = project(self.temp.name, [["", "找图", "p.bmp", "A-0,0,0,0", "", "书签:miss"],
+                                          ["", "变量赋值", "found", "1"], ["miss"]], {"p.bmp": self.picture})
         env = dict(self.session.env, DISPLAY=self.session.x_display, QUILLON_DESKTOP="portal", QUILLON_HOME=home,
                    QUILLON_PORTAL_ANSWER_SECONDS="30")
         process = subprocess.Popen([RUN, "--variables", folder], env=env, stdout=subprocess.PIPE,
@@ -497,15 +518,10 @@ class WlrootsPortal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.temp = tempfile.TemporaryDirectory()
-        cls.processes = []
         cls.session = Sway(seat=SEAT_PROGRAM)
         try:
             cls.start_portal()
-            scene = bmp.noise(11)
-            scene_path = os.path.join(cls.temp.name, "scene.bmp")
-            bmp.write(scene_path, 320, 200, scene)
-            px, py = PICTURE_AT
-            cls.picture = bmp.encode(*PICTURE_SIZE, lambda x, y: scene(x + px, y + py))
+            _, scene_path, cls.picture = scene_and_picture(cls.temp.name, 11, "scene.bmp")
             cls.probe = WaylandProbe(PROBE, cls.env, "--fullscreen", "--picture", scene_path)
         except BaseException:
             cls.tearDownClass()
@@ -520,63 +536,41 @@ class WlrootsPortal(unittest.TestCase):
         config = os.path.join(folder, "xdpw.conf")
         with open(config, "w") as f:
             f.write("[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n")
-        cls.env = cls.session.env(dict(os.environ, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="sway",
-                                       HOME=folder))
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, env=cls.env)
-        cls.processes.append(bus)
-        cls.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        cls.services = PortalServices(folder, cls.session.env(dict(
+            os.environ, XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP="sway", HOME=folder)))
+        cls.env = cls.services.env
+        cls.services.start_bus()
         cls.hint = DmabufHint(cls.session.socket, folder)
-
-        def start(*command, **extra):
-            with open(os.path.join(folder, os.path.basename(command[0]) + ".log"), "wb") as log:
-                cls.processes.append(subprocess.Popen(command, env=dict(cls.env, **extra), stdout=log, stderr=log))
-        start("pipewire")
-        poll(lambda: os.path.exists(os.path.join(cls.env["XDG_RUNTIME_DIR"], "pipewire-0")), 30, "PipeWire")
-        start("wireplumber")
-        start(WLR_PORTAL, "-c", config, WAYLAND_DISPLAY=cls.hint.socket)
-        start("/usr/libexec/xdg-desktop-portal")
-
-        def named(name):
-            result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                     "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-                                    capture_output=True, env=cls.env, timeout=10)
-            return '"%s"' % name in result.stdout.decode()
-        poll(lambda: named("org.freedesktop.impl.portal.desktop.wlr"), 30, "xdg-desktop-portal-wlr")
-        poll(lambda: named("org.freedesktop.portal.Desktop"), 30, "xdg-desktop-portal")
+        cls.services.start_pipewire()
+        cls.services.start(WLR_PORTAL, "-c", config, WAYLAND_DISPLAY=cls.hint.socket)
+        cls.services.wait_for_name("org.freedesktop.impl.portal.desktop.wlr")
+        cls.services.start("/usr/libexec/xdg-desktop-portal")
+        cls.services.wait_for_name("org.freedesktop.portal.Desktop")
 
     @classmethod
     def tearDownClass(cls):
         if getattr(cls, "probe", None):
             cls.probe.stop()
-        for process in reversed(cls.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        if getattr(cls, "services", None):
+            cls.services.stop()
         if getattr(cls, "hint", None):
             cls.hint.stop()
         cls.session.stop()
         cls.temp.cleanup()
 
     def test_a_found_place_is_clicked_and_a_mixed_text_typed(self):
-        folder = tempfile.mkdtemp(dir=self.temp.name)
         text = "Hi, 中文 ok!"
-        edb.write_project(folder, [["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
-                                   ["", "变量赋值", "t", text], ["", "字符输入", "t"], ["miss"]])
-        os.makedirs(os.path.join(folder, "data"))
-        with open(os.path.join(folder, "data", "p.bmp"), "wb") as f:
-            f.write(self.picture)
+        folder = project(self.temp.name, [["", "找图", "p.bmp", "A-0,0,0,0", "鼠标:左键单击;偏移:0,0;", "书签:miss"],
+                                          ["", "变量赋值", "t", text], ["", "字符输入", "t"], ["miss"]],
+                         {"p.bmp": self.picture})
         px, py = PICTURE_AT
         w, h = PICTURE_SIZE
         settings = os.path.join(folder, "脚本配置.ini")
         # The second run starts with the grant the first kept.
         for run in range(2):
             since = len(self.probe.lines)
-            result = subprocess.run([RUN, "--trace", folder], env=dict(self.env, QUILLON_DESKTOP="portal", QUILLON_HOME=folder),
-                                    capture_output=True, timeout=120)
+            result = subprocess.run([RUN, "--trace", folder], capture_output=True, timeout=120,
+                                    env=dict(self.env, QUILLON_DESKTOP="portal", QUILLON_HOME=folder))
             err = result.stderr.decode(errors="replace")
             self.assertEqual(result.returncode, 0, err)
             pressed = self.probe.wait_for(lambda line: line.startswith("button press"), 30, since)

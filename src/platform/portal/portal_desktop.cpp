@@ -19,7 +19,6 @@
 #include "platform/portal/portal_session.h"
 #include "platform/wayland/session_parts.h"
 #include "platform/wayland/wayland_client.h"
-#include "platform/wayland/wayland_desktop.h"
 #include "platform/wayland/wayland_keymap.h"
 #include "platform/x11/x11_desktop.h"
 
@@ -150,27 +149,6 @@ class PortalDesktop : public wayland::SessionDesktop {
       return;
     }
     paste(codepoint);
-  }
-
-  bool isWindow(WindowHandle window) override { return x11_ && x11_->isWindow(window); }
-  std::optional<Rect> windowRect(WindowHandle window) override {
-    return x11_ ? x11_->windowRect(window) : std::nullopt;
-  }
-  Point clientToScreen(WindowHandle window, Point point) override {
-    return x11_ ? x11_->clientToScreen(window, point) : point;
-  }
-  std::string windowText(WindowHandle window) override { return x11_ ? x11_->windowText(window) : std::string(); }
-  std::string className(WindowHandle window) override { return x11_ ? x11_->className(window) : std::string(); }
-
-  BmpImage windowCaptureFallback(WindowHandle window) override {
-    return x11_ ? x11_->windowCaptureFallback(window) : BmpImage();
-  }
-
-  void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
-    if (x11_) x11_->postMessage(window, message, wparam, lparam);
-  }
-  std::string backgroundRefusal(WindowHandle window) override {
-    return x11_ && x11_->isWindow(window) ? std::string() : wayland::kNoBackgroundInput;
   }
 
   bool connected() override { return session_->alive() && (!wlroots_ || wlroots_->alive()); }

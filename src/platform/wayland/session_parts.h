@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/evdev/evdev_input.h"
 #include "platform/null/null_desktop.h"
+#include "platform/wayland/wayland_desktop.h"
 
 namespace quillon::platform::wayland {
 
@@ -24,8 +25,28 @@ class SessionDesktop : public Desktop {
     Rect box = layout();
     return {box.right, box.bottom};
   }
+  // The windows are the X programs' (XWayland); a desktop that knows
+  // native windows as well answers for those itself.
+  bool isWindow(WindowHandle window) override { return x11_ && x11_->isWindow(window); }
+  std::optional<Rect> windowRect(WindowHandle window) override {
+    return x11_ ? x11_->windowRect(window) : std::nullopt;
+  }
+  Point clientToScreen(WindowHandle window, Point point) override {
+    return x11_ ? x11_->clientToScreen(window, point) : point;
+  }
+  std::string windowText(WindowHandle window) override { return x11_ ? x11_->windowText(window) : std::string(); }
+  std::string className(WindowHandle window) override { return x11_ ? x11_->className(window) : std::string(); }
   WindowHandle windowFromPoint(Point point) override { return x11_ ? x11_->windowFromPoint(point) : kNoWindow; }
   WindowHandle desktopWindow() override { return x11_ ? x11_->desktopWindow() : kNoWindow; }
+  BmpImage windowCaptureFallback(WindowHandle window) override {
+    return x11_ ? x11_->windowCaptureFallback(window) : BmpImage();
+  }
+  void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
+    if (x11_) x11_->postMessage(window, message, wparam, lparam);
+  }
+  std::string backgroundRefusal(WindowHandle window) override {
+    return isWindow(window) ? std::string() : kNoBackgroundInput;
+  }
 
   BmpImage captureScreen() override { return capture(layout()); }
   BmpImage captureWindow(WindowHandle window) override {

@@ -53,30 +53,30 @@ class WaylandDesktop : public SessionDesktop {
 
   bool isWindow(WindowHandle window) override {
     if (IsNativeWindow(window)) return client_->window(window).has_value();
-    return x11_ && x11_->isWindow(window);
+    return SessionDesktop::isWindow(window);
   }
   std::optional<Rect> windowRect(WindowHandle window) override {
     // The compositor tells no client where another's window lies.
-    if (IsNativeWindow(window) || !x11_) return std::nullopt;
-    return x11_->windowRect(window);
+    if (IsNativeWindow(window)) return std::nullopt;
+    return SessionDesktop::windowRect(window);
   }
   Point clientToScreen(WindowHandle window, Point point) override {
-    if (IsNativeWindow(window) || !x11_) return point;
-    return x11_->clientToScreen(window, point);
+    if (IsNativeWindow(window)) return point;
+    return SessionDesktop::clientToScreen(window, point);
   }
   std::string windowText(WindowHandle window) override {
     if (IsNativeWindow(window)) {
       std::optional<Client::Window> found = client_->window(window);
       return found ? found->title : std::string();
     }
-    return x11_ ? x11_->windowText(window) : std::string();
+    return SessionDesktop::windowText(window);
   }
   std::string className(WindowHandle window) override {
     if (IsNativeWindow(window)) {
       std::optional<Client::Window> found = client_->window(window);
       return found ? found->app_id : std::string();
     }
-    return x11_ ? x11_->className(window) : std::string();
+    return SessionDesktop::className(window);
   }
   std::vector<WindowHandle> listedWindows() override {
     std::vector<WindowHandle> handles;
@@ -87,15 +87,15 @@ class WaylandDesktop : public SessionDesktop {
   }
 
   BmpImage windowCaptureFallback(WindowHandle window) override {
-    if (IsNativeWindow(window) || !x11_) return {};
-    return x11_->windowCaptureFallback(window);
+    if (IsNativeWindow(window)) return {};
+    return SessionDesktop::windowCaptureFallback(window);
   }
 
   void postMessage(WindowHandle window, uint32_t message, uint64_t wparam, int64_t lparam) override {
     // A native window takes no input from other programs: nothing is sent,
     // neither to it nor elsewhere.
-    if (IsNativeWindow(window) || !x11_) return;
-    x11_->postMessage(window, message, wparam, lparam);
+    if (IsNativeWindow(window)) return;
+    SessionDesktop::postMessage(window, message, wparam, lparam);
   }
   std::string backgroundRefusal(WindowHandle window) override {
     return IsNativeWindow(window) ? kNoBackgroundInput : std::string();
